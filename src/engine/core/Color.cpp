@@ -16,7 +16,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
@@ -31,15 +33,18 @@ std::optional<Color> Color::ParseHex(std::string_view text) {
     }
     uint8_t c[4] = {0, 0, 0, 255};
     if (text.size() <= 4) {
-        for (size_t i = 0; i < text.size(); ++i) c[i] = static_cast<uint8_t>(digits[i] * 17);
+        for (size_t i = 0; i < text.size(); ++i)
+            c[i] = static_cast<uint8_t>(digits[i] * 17);
     } else {
-        for (size_t i = 0; i < text.size() / 2; ++i) c[i] = static_cast<uint8_t>(digits[2 * i] * 16 + digits[2 * i + 1]);
+        for (size_t i = 0; i < text.size() / 2; ++i)
+            c[i] = static_cast<uint8_t>(digits[2 * i] * 16 + digits[2 * i + 1]);
     }
     return FromBytes(c[0], c[1], c[2], c[3]);
 }
 
 std::string Color::ToHex(bool withAlpha) const {
-    if (withAlpha) return fmt::format("#{:02X}{:02X}{:02X}{:02X}", ToByte(r), ToByte(g), ToByte(b), ToByte(a));
+    if (withAlpha)
+        return fmt::format("#{:02X}{:02X}{:02X}{:02X}", ToByte(r), ToByte(g), ToByte(b), ToByte(a));
     return fmt::format("#{:02X}{:02X}{:02X}", ToByte(r), ToByte(g), ToByte(b));
 }
 
@@ -53,12 +58,18 @@ Color Color::HSVToRGB(float h, float s, float v) {
     float q = v * (1.0f - s * f);
     float t = v * (1.0f - s * (1.0f - f));
     switch (i) {
-        case 0: return {v, t, p, 1.0f};
-        case 1: return {q, v, p, 1.0f};
-        case 2: return {p, v, t, 1.0f};
-        case 3: return {p, q, v, 1.0f};
-        case 4: return {t, p, v, 1.0f};
-        default: return {v, p, q, 1.0f};
+        case 0:
+            return {v, t, p, 1.0f};
+        case 1:
+            return {q, v, p, 1.0f};
+        case 2:
+            return {p, v, t, 1.0f};
+        case 3:
+            return {p, q, v, 1.0f};
+        case 4:
+            return {t, p, v, 1.0f};
+        default:
+            return {v, p, q, 1.0f};
     }
 }
 

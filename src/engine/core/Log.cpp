@@ -36,7 +36,8 @@ void Log::Write(Level level, std::string_view line) {
         std::fprintf(s.file, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
         std::fflush(s.file);
     }
-    for (LogCapture* c : s.captures) c->Add(line);
+    for (LogCapture* c : s.captures)
+        c->Add(line);
 }
 
 void Log::SetStderr(bool enabled) {
@@ -78,13 +79,15 @@ std::vector<std::string> LogCapture::Lines() const {
     return state_->lines;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t LogCapture::Count(std::string_view fragment) const {
     std::lock_guard lock(state_->mutex);
-    return static_cast<size_t>(std::count_if(state_->lines.begin(), state_->lines.end(), [&](const std::string& l) {
-        return l.find(fragment) != std::string::npos;
-    }));
+    return static_cast<size_t>(
+        std::count_if(state_->lines.begin(), state_->lines.end(),
+                      [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
 }
 
 void LogCapture::Clear() {

@@ -1,0 +1,49 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
+
+const std::string& Component::name() const {
+    static const std::string none;
+    return gameObject_ ? gameObject_->name : none;
+}
+
+void Component::SetEnabled(bool value) {
+    if (isTransform_ || enabled_ == value) return;
+    enabled_ = value;
+    if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_ || pendingDestroy_) return;
+    if (value && !onEnabled_) {
+        onEnabled_ = true;
+        OnEnable();
+        if (!started_) gameObject_->scene()->QueueStart(this);
+    } else if (!value && onEnabled_) {
+        onEnabled_ = false;
+        OnDisable();
+    }
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !dead_;
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!gameObject_ || dead_) return {};
+    return gameObject_->scene()->routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    if (gameObject_) gameObject_->scene()->routines().Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (gameObject_) gameObject_->scene()->routines().StopAll(this);
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    Scene* scene = parent ? parent->gameObject()->scene() : Scene::Current();
+    if (!scene) {
+        Log::Error("GameObject::Create called with no scene");
+        return nullptr;
+    }
+    return scene->CreateObject(std::move(name), parent);
+}
+
+GameObject::GameObject(std::string n, Scene* scene) : name(std::move(n)), scene_(scene) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->gameObject_ = this;
+    components_.push_back(std::move(component));
+    scene_->Register(c);
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value || IsPendingDestroy()) return;
+    activeSelf_ = value;
+    Transform* p = transform_->parent();
+    scene_->PropagateActive(this, p ? p->gameObject()->activeInHierarchy() : true);
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    Scene* scene = Scene::Current();
+    if (!scene) return nullptr;
+    for (const auto& go : scene->objects()) {
+        if (go && !go->IsPendingDestroy() && go->activeInHierarchy_ && go->name == name) return go.get();
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    Scene* scene = Scene::Current();
+    if (!scene) return nullptr;
+    for (const auto& go : scene->objects()) {
+        if (go && !go->IsPendingDestroy() && go->activeInHierarchy_ && go->tag == tag) return go.get();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    Scene* scene = Scene::Current();
+    if (!scene) return out;
+    for (const auto& go : scene->objects()) {
+        if (go && !go->IsPendingDestroy() && go->activeInHierarchy_ && go->tag == tag)
+            out.push_back(go.get());
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Transform;
+class Scene;
+
+// A scene object: a name, a tag, a layer, an active flag, a Transform and
+// components. The Scene owns it; destroy it with engine::Destroy.
+class GameObject final : public Object {
+public:
+    // Creates an object in the current scene, under `parent` when given.
+    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform* transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        Attach(std::move(owned));
+        return raw;
+    }
+
+    // The first component of type T that is not waiting to be destroyed.
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (c->IsPendingDestroy()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_) {
+            if (c->IsPendingDestroy()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    // Searches this object, then its descendants depth first.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitTree(includeInactive, [&](const GameObject& go) {
+            found = go.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitTree(includeInactive, [&](const GameObject& go) {
+            for (T* t : go.GetComponents<T>())
+                out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInParent() const;
+
+    void SetActive(bool value);
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // The first active object with this name / tag, or null.
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    GameObject(std::string name, Scene* scene);
+    ~GameObject() override;
+
+private:
+    friend class Scene;
+    friend class Transform;
+
+    void Attach(std::unique_ptr<Component> component);
+    // Calls fn on this object and its descendants (pre-order) until fn returns false.
+    template <typename Fn>
+    bool VisitTree(bool includeInactive, Fn&& fn) const;
+
+    Scene* scene_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    int sceneIndex_ = -1;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+    return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace engine
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+template <typename Fn>
+bool GameObject::VisitTree(bool includeInactive, Fn&& fn) const {
+    if (!includeInactive && !activeInHierarchy_) return true;
+    if (!fn(*this)) return false;
+    for (int i = 0; i < transform_->childCount(); ++i) {
+        if (!transform_->GetChild(i)->gameObject()->VisitTree(includeInactive, fn)) return false;
+    }
+    return true;
+}
+
+template <typename T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = transform_; t; t = t->parent()) {
+        if (T* c = t->gameObject()->GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

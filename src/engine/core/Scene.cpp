@@ -1,0 +1,406 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+Scene* g_current = nullptr;
+
+constexpr double kTimeEpsilon = 1e-6;
+
+template <typename T>
+void CompactNulls(std::vector<T*>& v) {
+    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+}
+
+}  // namespace
+
+Scene::Scene() : routines_(std::make_unique<RoutineScheduler>()), previous_(g_current) {
+    g_current = this;
+}
+
+Scene::~Scene() {
+    // Routines first: their frames may hold references into components.
+    routines_->StopEverything();
+    std::vector<GameObject*> dying;
+    for (Transform* root : roots_) {
+        if (root) MarkTreeDead(root->gameObject(), dying);
+    }
+    fixedList_.clear();
+    updateList_.clear();
+    lateList_.clear();
+    startQueue_.clear();
+    roots_.clear();
+    // Children are owned by objects_ too; release everything in one sweep.
+    for (auto& go : objects_) {
+        if (go) {
+            for (auto& c : go->components_)
+                c.reset();
+        }
+    }
+    objects_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+Scene* Scene::Current() {
+    return g_current;
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    auto owned = std::make_unique<GameObject>(std::move(name), this);
+    GameObject* go = owned.get();
+    go->sceneIndex_ = static_cast<int>(objects_.size());
+    objects_.push_back(std::move(owned));
+    ++liveObjects_;
+
+    auto transform = std::make_unique<Transform>();
+    Transform* t = transform.get();
+    t->gameObject_ = go;
+    t->awoken_ = true;
+    t->started_ = true;
+    go->transform_ = t;
+    go->components_.push_back(std::move(transform));
+    if (parent) {
+        t->parent_ = parent;
+        parent->children_.push_back(t);
+        go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
+    } else {
+        roots_.push_back(t);
+    }
+    return go;
+}
+
+void Scene::Register(Component* c) {
+    if (c->isTransform_) return;
+    c->fixedIndex_ = static_cast<int>(fixedList_.size());
+    fixedList_.push_back(c);
+    c->updateIndex_ = static_cast<int>(updateList_.size());
+    updateList_.push_back(c);
+    c->lateIndex_ = static_cast<int>(lateList_.size());
+    lateList_.push_back(c);
+    if (buildDepth_ > 0) {
+        heldBack_.emplace_back(c);
+        return;
+    }
+    if (c->gameObject_->activeInHierarchy()) Activate(c);
+}
+
+void Scene::Activate(Component* c) {
+    if (c->pendingDestroy_ || c->dead_) return;
+    Ref<Component> guard(c);
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (!guard) return;
+    }
+    // Awake may have deactivated the object or destroyed the component.
+    if (c->pendingDestroy_ || !c->gameObject_->activeInHierarchy()) return;
+    if (c->enabled_ && !c->onEnabled_) {
+        c->onEnabled_ = true;
+        c->OnEnable();
+        if (guard && !c->started_) QueueStart(c);
+    }
+}
+
+void Scene::QueueStart(Component* c) {
+    if (c->startQueued_ || c->started_) return;
+    c->startQueued_ = true;
+    startQueue_.push_back(c);
+}
+
+void Scene::PropagateActive(GameObject* go, bool parentActive) {
+    bool now = parentActive && go->activeSelf_;
+    bool before = go->activeInHierarchy_;
+    if (now != before) {
+        go->activeInHierarchy_ = now;
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->isTransform_ || c->pendingDestroy_) continue;
+            if (now) {
+                if (buildDepth_ > 0) {
+                    heldBack_.emplace_back(c);
+                } else {
+                    Activate(c);
+                }
+            } else {
+                if (c->onEnabled_) {
+                    c->onEnabled_ = false;
+                    c->OnDisable();
+                }
+                routines_->StopAll(c);
+            }
+        }
+    }
+    Transform* t = go->transform_;
+    for (size_t i = 0; i < t->children_.size(); ++i) {
+        Transform* child = t->children_[i];
+        if (child && !child->gameObject()->dead_) PropagateActive(child->gameObject(), now);
+    }
+}
+
+Scene::BuildScope::BuildScope() {
+    if (Scene* s = Scene::Current()) ++s->buildDepth_;
+}
+
+Scene::BuildScope::~BuildScope() {
+    Scene* s = Scene::Current();
+    if (!s || --s->buildDepth_ > 0) return;
+    std::vector<Ref<Component>> held;
+    held.swap(s->heldBack_);
+    for (const Ref<Component>& r : held) {
+        Component* c = r.Get();
+        if (c && c->gameObject_->activeInHierarchy()) s->Activate(c);
+    }
+}
+
+void Scene::RunStarts() {
+    if (startQueue_.empty()) return;
+    std::vector<Component*> queue;
+    queue.swap(startQueue_);
+    std::vector<Ref<Component>> refs(queue.begin(), queue.end());
+    for (const Ref<Component>& r : refs) {
+        Component* c = r.Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+// Entries appended while a phase runs (components created this frame) are not
+// visited: they start next frame. A component whose class does not override the
+// phase's method leaves that list for good after its first call.
+void Scene::RunList(std::vector<Component*>& list, void (Component::*method)(), bool Component::*skip,
+                    int Component::*index) {
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_ || c->pendingDestroy_) continue;
+        if (!c->enabled_ || !c->gameObject_->activeInHierarchy()) continue;
+        (c->*method)();
+        if (list[i] == c && c->*skip) {
+            list[i] = nullptr;
+            c->*index = -1;
+            ++listHoles_;
+        }
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    CompactLists();
+    RunList(fixedList_, &Component::FixedUpdate, &Component::skipFixed_, &Component::fixedIndex_);
+}
+
+void Scene::RunUpdate() {
+    RunList(updateList_, &Component::Update, &Component::skipUpdate_, &Component::updateIndex_);
+}
+
+void Scene::RunLateUpdate() {
+    RunList(lateList_, &Component::LateUpdate, &Component::skipLate_, &Component::lateIndex_);
+}
+
+void Scene::CompactLists() {
+    size_t live = fixedList_.size() + updateList_.size() + lateList_.size() - listHoles_;
+    if (listHoles_ < 64 || listHoles_ < live) return;
+    auto compact = [](std::vector<Component*>& list, int Component::*index) {
+        size_t out = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->*index = static_cast<int>(out);
+            list[out++] = c;
+        }
+        list.resize(out);
+    };
+    compact(fixedList_, &Component::fixedIndex_);
+    compact(updateList_, &Component::updateIndex_);
+    compact(lateList_, &Component::lateIndex_);
+    listHoles_ = 0;
+}
+
+void Scene::Unlist(Component* c) {
+    auto clear = [&](std::vector<Component*>& list, int& index) {
+        if (index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)] == c) {
+            list[static_cast<size_t>(index)] = nullptr;
+            ++listHoles_;
+        }
+        index = -1;
+    };
+    clear(fixedList_, c->fixedIndex_);
+    clear(updateList_, c->updateIndex_);
+    clear(lateList_, c->lateIndex_);
+    if (c->startQueued_)
+        std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+}
+
+void Scene::NotifyApplicationQuit() {
+    for (auto& go : objects_) {
+        if (!go || go->dead_) continue;
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (!c->isTransform_ && c->awoken_ && !c->dead_) c->OnApplicationQuit();
+        }
+    }
+}
+
+void Scene::Destroy(Object* object, float delay) {
+    if (!object || object->dead_) return;
+    if (delay > 0.0f) {
+        delayed_.push_back({Ref<Object>(object), Time::time + delay});
+        return;
+    }
+    if (auto* c = dynamic_cast<Component*>(object); c && c->isTransform_) {
+        Log::Error("Can't destroy a Transform; destroy its GameObject instead");
+        return;
+    }
+    if (object->pendingDestroy_) return;
+    object->pendingDestroy_ = true;
+    destroyQueue_.emplace_back(object);
+}
+
+void Scene::KillComponent(Component* c) {
+    if (c->dead_) return;
+    c->pendingDestroy_ = true;
+    c->dead_ = true;
+    routines_->StopAll(c);
+    if (c->onEnabled_) {
+        c->onEnabled_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    Unlist(c);
+}
+
+void Scene::MarkTreeDead(GameObject* go, std::vector<GameObject*>& out) {
+    if (go->dead_) return;
+    go->pendingDestroy_ = true;
+    go->dead_ = true;
+    out.push_back(go);
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (c->isTransform_) {
+            c->pendingDestroy_ = c->dead_ = true;
+            continue;
+        }
+        KillComponent(c);
+    }
+    Transform* t = go->transform_;
+    for (size_t i = 0; i < t->children_.size(); ++i)
+        MarkTreeDead(t->children_[i]->gameObject(), out);
+}
+
+void Scene::ReleaseObjects(std::vector<GameObject*>& dying) {
+    // Detach every dying root from a living parent; each parent is compacted once.
+    std::vector<Transform*> parents;
+    for (GameObject* go : dying) {
+        Transform* p = go->transform_->parent_;
+        if (p == nullptr) {
+            rootsNeedCompaction_ = true;
+        } else if (!p->gameObject()->dead_ && !p->childrenNeedCompaction_) {
+            p->childrenNeedCompaction_ = true;
+            parents.push_back(p);
+        }
+    }
+    auto isDead = [](Transform* t) { return t->gameObject()->dead_; };
+    for (Transform* p : parents) {
+        p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), isDead),
+                           p->children_.end());
+        p->childrenNeedCompaction_ = false;
+    }
+    if (rootsNeedCompaction_) {
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), isDead), roots_.end());
+        rootsNeedCompaction_ = false;
+    }
+    for (GameObject* go : dying) {
+        size_t index = static_cast<size_t>(go->sceneIndex_);
+        objects_[index].reset();
+        ++objectHoles_;
+        --liveObjects_;
+    }
+    if (objectHoles_ > 64 && objectHoles_ > liveObjects_) {
+        size_t out = 0;
+        for (auto& go : objects_) {
+            if (!go) continue;
+            go->sceneIndex_ = static_cast<int>(out);
+            objects_[out++] = std::move(go);
+        }
+        objects_.resize(out);
+        objectHoles_ = 0;
+    }
+}
+
+void Scene::FlushDestroys() {
+    if (!delayed_.empty()) {
+        auto due = [&](const Delayed& d) { return Time::time + kTimeEpsilon >= d.due; };
+        for (const Delayed& d : delayed_) {
+            if (due(d)) {
+                if (Object* o = d.target.Get()) Destroy(o, 0.0f);
+            }
+        }
+        delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), due), delayed_.end());
+    }
+    // OnDestroy may destroy more; keep going until the queue stays empty.
+    while (!destroyQueue_.empty()) {
+        std::vector<Ref<Object>> queue;
+        queue.swap(destroyQueue_);
+        std::vector<GameObject*> dying;
+        std::vector<Component*> deadComponents;
+        for (const Ref<Object>& r : queue) {
+            Object* o = r.Get();
+            if (!o || o->dead_) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) {
+                MarkTreeDead(go, dying);
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                KillComponent(c);
+                deadComponents.push_back(c);
+            }
+        }
+        for (Component* c : deadComponents) {
+            GameObject* go = c->gameObject_;
+            if (go->dead_) continue;  // its object went too; released with it
+            auto& list = go->components_;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+                       list.end());
+        }
+        ReleaseObjects(dying);
+    }
+}
+
+void Scene::DestroyImmediate(Object* object) {
+    if (!object || object->dead_) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        std::vector<GameObject*> dying;
+        MarkTreeDead(go, dying);
+        ReleaseObjects(dying);
+        return;
+    }
+    auto* c = dynamic_cast<Component*>(object);
+    if (!c) return;
+    if (c->isTransform_) {
+        Log::Error("Can't destroy a Transform; destroy its GameObject instead");
+        return;
+    }
+    KillComponent(c);
+    auto& list = c->gameObject_->components_;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+               list.end());
+}
+
+void Destroy(Object* object, float delay) {
+    if (Scene* s = Scene::Current()) s->Destroy(object, delay);
+}
+
+void DestroyImmediate(Object* object) {
+    if (Scene* s = Scene::Current()) s->DestroyImmediate(object);
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+// Position, rotation about z (degrees) and 3D scale, relative to the parent.
+// World values are computed lazily and cached; a change marks the subtree dirty.
+// Invariant: a dirty transform's descendants are all dirty.
+class Transform final : public Component {
+public:
+    Transform() : Component(true) {}
+    ~Transform() override = default;
+
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 p);
+    float localEulerZ() const { return localRotation_; }
+    void SetLocalEulerZ(float degrees);
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 s);
+
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+    // World rotation about z in degrees.
+    float eulerZ() const;
+    void SetEulerZ(float degrees);
+    // Product of the scales up the hierarchy (rotation is not folded in).
+    Vector3 lossyScale() const;
+
+    Vector2 TransformPoint(Vector2 local) const;
+    Vector2 InverseTransformPoint(Vector2 world) const;
+    Vector2 TransformVector(Vector2 local) const;
+
+    Transform* parent() const { return parent_; }
+    // Reparents; with worldPositionStays the world position, rotation and scale
+    // are kept, otherwise the local values are. A parent inside this subtree is refused.
+    bool SetParent(Transform* newParent, bool worldPositionStays = true);
+    Transform* root() const;
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
+    Transform* Find(std::string_view childName) const;  // direct children only
+    bool IsChildOf(const Transform* other) const;       // true for itself too
+
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    // Changes whenever the world transform may have changed since it was last read.
+    uint64_t version() const;
+
+    // 2x3 affine world matrix: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+    struct Affine {
+        float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+        Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+        Vector2 ApplyVector(Vector2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+        float Determinant() const { return a * d - b * c; }
+        Affine Inverse() const;
+        Affine operator*(const Affine& o) const;
+    };
+    const Affine& worldMatrix() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    void MarkDirty();
+    void Refresh() const;
+    std::vector<Transform*>& Siblings() const;
+
+    Vector3 localPosition_;
+    float localRotation_ = 0.0f;
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable Affine world_;
+    mutable float worldZ_ = 0.0f;
+    mutable float worldRotation_ = 0.0f;
+    mutable Vector3 lossyScale_{1.0f, 1.0f, 1.0f};
+    mutable bool dirty_ = true;
+    mutable uint64_t version_ = 0;
+    bool childrenNeedCompaction_ = false;
+};
+
+}  // namespace engine

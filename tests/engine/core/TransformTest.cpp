@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "support/TestScene.h"
+
+using namespace engine;
+using tessera::test::TestScene;
+
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST(Transform, WorldPositionComposesParentRotationAndScale) {
+    TestScene t;
+    Transform* p = GameObject::Create("p")->transform();
+    p->SetLocalPosition({10, 0, 0});
+    p->SetLocalEulerZ(90);
+    p->SetLocalScale({2, 2, 1});
+    Transform* c = GameObject::Create("c", p)->transform();
+    c->SetLocalPosition({1, 0, 0});
+    ExpectNear(c->position(), {10, 2, 0});
+    EXPECT_NEAR(c->eulerZ(), 90, 1e-4f);
+    ExpectNear(c->lossyScale(), {2, 2, 1});
+    c->SetPosition({10, 4, 0});
+    ExpectNear(c->localPosition(), {2, 0, 0});
+}
+
+TEST(Transform, SetParentKeepsOrDropsWorldPosition) {
+    TestScene t;
+    Transform* p = GameObject::Create("p")->transform();
+    p->SetLocalPosition({5, 5, 0});
+    p->SetLocalScale({-1, 1, 1});
+    Transform* a = GameObject::Create("a")->transform();
+    a->SetLocalPosition({1, 2, 0});
+    Transform* b = GameObject::Create("b")->transform();
+    b->SetLocalPosition({1, 2, 0});
+
+    a->SetParent(p, true);
+    ExpectNear(a->position(), {1, 2, 0});
+    ExpectNear(a->lossyScale(), {1, 1, 1});
+    b->SetParent(p, false);
+    ExpectNear(b->localPosition(), {1, 2, 0});
+    ExpectNear(b->position(), {4, 7, 0});  // mirrored parent flips x
+    EXPECT_FALSE(p->SetParent(a));         // no cycles
+}
+
+TEST(Transform, SiblingOrderAndVersionChangesWithAncestors) {
+    TestScene t;
+    Transform* p = GameObject::Create("p")->transform();
+    Transform* c1 = GameObject::Create("c1", p)->transform();
+    Transform* c2 = GameObject::Create("c2", p)->transform();
+    EXPECT_EQ(c2->GetSiblingIndex(), 1);
+    c2->SetAsFirstSibling();
+    EXPECT_EQ(p->GetChild(0), c2);
+    EXPECT_EQ(c1->GetSiblingIndex(), 1);
+
+    uint64_t before = c1->version();
+    EXPECT_EQ(c1->version(), before);
+    p->SetLocalPosition({1, 0, 0});
+    uint64_t after = c1->version();
+    EXPECT_NE(after, before);
+    p->SetLocalPosition({2, 0, 0});
+    EXPECT_NE(c1->version(), after);
+}
+
+TEST(Transform, ReparentingUnderInactiveParentDeactivatesInHierarchy) {
+    TestScene t;
+    GameObject* p = GameObject::Create("p");
+    p->SetActive(false);
+    GameObject* c = GameObject::Create("c");
+    c->transform()->SetParent(p->transform());
+    EXPECT_FALSE(c->activeInHierarchy());
+    c->transform()->SetParent(nullptr);
+    EXPECT_TRUE(c->activeInHierarchy());
+}
+
+}  // namespace
