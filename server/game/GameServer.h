@@ -1,0 +1,154 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Vector2.h"
+#include "protocol/Packet.h"
+#include "server/game/Inventory.h"
+#include "server/game/ItemCatalog.h"
+#include "server/game/RateLimiter.h"
+#include "server/game/Transport.h"
+#include "server/game/World.h"
+#include "server/game/WorldGenerator.h"
+#include "server/store/PasswordHash.h"
+#include "server/store/Store.h"
+
+namespace tessera::server {
+
+struct GameConfig {
+    std::string atlasUrl;
+    std::string protocolVersion = "KRV16";
+    PasswordHash::Cost hashCost = PasswordHash::Cost::Interactive;
+    std::set<std::string> operators;  // lower-case user names allowed to use operator commands
+    double healSeconds = 5.0;
+    float reach = 5.5f;
+    float pickupReach = 2.5f;
+    long long starterOrbels = 500;
+    int punchDamage = 1;
+    uint32_t dropSeed = 0x7E55E7A;
+    std::function<double()> clock;  // seconds; defaults to a steady clock
+};
+
+// The game rules: sessions, accounts, worlds, tiles, pickups, chat and relays.
+// Everything runs on the game thread; the Transport carries bytes.
+class GameServer {
+public:
+    static constexpr int kMaxActiveWorlds = 8;
+
+    GameServer(GameConfig config, const ItemCatalog& catalog, Store& store, Transport& transport);
+    ~GameServer();
+
+    void OnConnect(int clientID, const std::string& address);
+    void OnDisconnect(int clientID);
+    // A message body that arrived over the stream. Returns false when the
+    // message was malformed and the connection must end.
+    bool OnTcpMessage(int clientID, std::span<const uint8_t> body);
+    // A message body from a datagram already matched to its client.
+    bool OnUdpMessage(int clientID, std::span<const uint8_t> body);
+    // Heals tiles and flushes what changed.
+    void Tick();
+    void SaveAll();
+
+    double Now() const { return config.clock(); }
+    int PlayersIn(const std::string& worldName) const;
+
+private:
+    struct Client {
+        int id = 0;
+        std::string address;
+        std::optional<AccountRecord> account;
+        Inventory inventory;
+        bool authPending = false;
+        bool accountDirty = false;
+        std::string world;  // empty = in no world
+        engine::Vector2 position;
+        engine::Vector2 scale{1.0f, 1.0f};
+        std::string culture;
+        std::array<int, 8> clothes{};
+        bool noclip = false;
+        RateLimiter authLimit{0.5, 5};
+        RateLimiter joinLimit{1.0, 4};
+        RateLimiter editLimit{10.0, 10};
+        RateLimiter chatLimit{1.0, 5};
+        RateLimiter moveLimit{90.0, 60};
+        RateLimiter relayLimit{20.0, 20};
+    };
+    struct LoadedWorld {
+        World world;
+        std::set<int> players;
+    };
+
+    // Message handlers.
+    void HandleAuth(Client& c, Packet& p);
+    void HandleJoin(Client& c, Packet& p);
+    void HandleLeave(Client& c, Packet& p);
+    void HandleMovement(Client& c, Packet& p);
+    void HandleSize(Client& c, Packet& p);
+    void HandleAnimation(Client& c, Packet& p);
+    void HandleEdit(Client& c, Packet& p);
+    void HandleTakeDrop(Client& c, Packet& p);
+    void HandleItemAction(Client& c, Packet& p);
+    void HandleWear(Client& c, Packet& p);
+    void HandleSignText(Client& c, Packet& p);
+    void HandleBio(Client& c, Packet& p);
+    void HandleAuthData(Client& c, Packet& p);
+    void HandleChat(Client& c, Packet& p);
+    void HandleEffect(Client& c, int messageID, Packet& p);
+
+    // Steps shared by handlers.
+    void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);
+    void SendLoginFailure(Client& c, const std::string& name, const std::string& password, int code);
+    void SendWorldList(Client& c);
+    void SendItemCatalog(Client& c);
+    void SendInventory(Client& c);
+    void LeaveWorld(Client& c, bool silent);
+    LoadedWorld& OpenWorld(const std::string& name);
+    void Punch(Client& c, LoadedWorld& lw, int x, int y);
+    bool Place(Client& c, LoadedWorld& lw, int itemID, int x, int y);
+    void BreakTile(LoadedWorld& lw, int layer, int x, int y, int puncher);
+    void SpawnDrop(LoadedWorld& lw, int itemID, int quantity, engine::Vector2 position);
+    void SetCount(Client& c, int itemID, int quantity);
+    void RunCommand(Client& c, LoadedWorld& lw, const std::string& text);
+    void SendLine(Client& c, const std::string& line);
+    void SendNotification(Client& c, const std::string& title, const std::string& text, float seconds);
+    void SendAccountData(Client& c);
+    void SaveClient(Client& c);
+    bool IsOperator(const Client& c) const;
+    bool CanEdit(const Client& c, const World& world) const;
+    std::string OwnedWorlds(const std::string& name);
+    std::string CostumeList(const Client& c) const;
+
+    // Sending.
+    static Frame Seal(Packet& p);
+    void ToClient(int clientID, const Frame& f);
+    void ToWorld(const LoadedWorld& lw, const Frame& f, int except = 0);
+    void ToWorldUdp(const LoadedWorld& lw, const Frame& f, int except);
+    Frame SpawnFrame(const Client& c);
+    Frame EditFrame(const World& world, int layer, int x, int y, int puncher);
+
+    Client* Find(int clientID);
+    LoadedWorld* WorldOf(const Client& c);
+
+    GameConfig config;
+    const ItemCatalog& catalog;
+    Store& store;
+    Transport& transport;
+    WorldGenerator generator;
+    std::map<int, Client> clients;
+    std::map<std::string, std::unique_ptr<LoadedWorld>> worlds;
+    std::set<std::string> online;  // lower-case names of logged-in accounts
+    std::mt19937 dropRng;
+    std::string catalogFrameCache;
+    Frame catalogFrame;
+};
+
+}  // namespace tessera::server

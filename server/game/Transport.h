@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tessera::server {
+
+// One framed message (int length, then the body), shared by every recipient.
+using Frame = std::shared_ptr<const std::vector<uint8_t>>;
+
+// What the game rules need from the network layer. Implemented over sockets by
+// NetServer and by a recording fake in tests. All calls happen on the game thread.
+class Transport {
+public:
+    virtual ~Transport() = default;
+    virtual void SendTcp(int clientID, const Frame& frame) = 0;
+    // Falls back to the stream when the client has no datagram address yet.
+    virtual void SendUdp(int clientID, const Frame& frame) = 0;
+    virtual void Close(int clientID) = 0;
+    // Runs `work` off the game thread (slow password hashing), then `done` on it.
+    virtual void RunBlocking(std::function<void()> work, std::function<void()> done) = 0;
+};
+
+}  // namespace tessera::server

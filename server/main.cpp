@@ -1,0 +1,99 @@
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <pthread.h>
+
+#include "engine/core/Log.h"
+#include "server/game/GameServer.h"
+#include "server/game/ItemCatalog.h"
+#include "server/game/TextRules.h"
+#include "server/http/AssetHttpServer.h"
+#include "server/net/NetServer.h"
+#include "server/store/Store.h"
+
+namespace {
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/tessera-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/tessera-server";
+    return "tessera-data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessera::server;
+    CLI::App app{"Tessera game server"};
+    int port = 26950;
+    int httpPort = 26951;
+    std::string publicHost = "127.0.0.1";
+    std::string bind = "0.0.0.0";
+    std::string dataDir = DefaultDataDir();
+    std::string assets = TESSERA_DEFAULT_ASSETS_DIR;
+    std::vector<std::string> operators;
+    bool fastHash = false;
+    app.add_option("--port", port, "TCP and UDP game port")->check(CLI::Range(0, 65535));
+    app.add_option("--http-port", httpPort, "HTTP port for the atlas and news pictures")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--public-host", publicHost, "host name clients use to reach this server");
+    app.add_option("--bind", bind, "address to listen on");
+    app.add_option("--data-dir", dataDir, "where accounts and worlds are stored");
+    app.add_option("--assets", assets, "generated assets root (items.json, atlas.png, news/)");
+    app.add_option("--op", operators, "user name allowed to use operator commands (repeatable)");
+    app.add_flag("--fast-hash", fastHash, "cheapest Argon2id settings (tests and load runs only)");
+    CLI11_PARSE(app, argc, argv);
+
+    // Signals are taken by one waiting thread, so shutdown runs as ordinary code.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        ItemCatalog catalog = ItemCatalog::FromFile((std::filesystem::path(assets) / "items.json").string());
+        Store store(dataDir);
+        NetConfig netConfig;
+        netConfig.bindAddress = bind;
+        netConfig.port = static_cast<uint16_t>(port);
+        NetServer net(netConfig);
+        AssetHttpServer http(assets, bind, static_cast<uint16_t>(httpPort));
+        if (!http.Start()) {
+            engine::Log::Errorf("Cannot listen for HTTP on port {}", httpPort);
+            return 1;
+        }
+        GameConfig gameConfig;
+        gameConfig.atlasUrl = "http://" + publicHost + ":" + std::to_string(http.Port()) + "/atlas.png";
+        gameConfig.hashCost = fastHash ? PasswordHash::Cost::Minimum : PasswordHash::Cost::Interactive;
+        for (const auto& name : operators)
+            gameConfig.operators.insert(tessera::server::TextRules::Lower(name));
+        GameServer game(gameConfig, catalog, store, net);
+        net.Attach(game);
+
+        std::thread waiter([&net, signals] {
+            int received = 0;
+            sigwait(&signals, &received);
+            engine::Log::Infof("Signal {}: saving and stopping", received);
+            net.Stop();
+        });
+        engine::Log::Infof("Tessera server on port {} (HTTP {}), {} items, data in {}", net.Port(),
+                           http.Port(), catalog.Count(), dataDir);
+        net.Run();
+        http.Stop();
+        // Run() returned through Stop() from the signal, or the waiter is still
+        // blocked: wake it so it can be joined.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+        engine::Log::Info("Server stopped");
+    } catch (const std::exception& e) {
+        engine::Log::Errorf("Server failed: {}", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,292 @@
+#include "server/net/NetServer.h"
+
+#include <asio.hpp>
+
+#include <array>
+#include <deque>
+
+#include "engine/core/Log.h"
+#include "server/game/GameServer.h"
+
+namespace tessera::server {
+namespace {
+
+int32_t ReadLE(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+struct NetServer::Impl {
+    struct Session : std::enable_shared_from_this<Session> {
+        Session(Impl& owner_, asio::ip::tcp::socket s, int id_)
+            : owner(owner_), socket(std::move(s)), id(id_) {}
+
+        void Start() { Read(); }
+
+        void Read() {
+            auto self = shared_from_this();
+            socket.async_read_some(asio::buffer(readBuffer), [self](std::error_code ec, size_t n) {
+                if (ec || n == 0) {
+                    self->owner.Drop(self->id);
+                    return;
+                }
+                self->pending.insert(self->pending.end(), self->readBuffer.begin(),
+                                     self->readBuffer.begin() + static_cast<long>(n));
+                if (!self->Cut()) {
+                    self->owner.Drop(self->id);
+                    return;
+                }
+                if (!self->closed) self->Read();
+            });
+        }
+
+        // Cuts complete frames off `pending` and hands them to the game.
+        bool Cut() {
+            size_t at = 0;
+            while (pending.size() - at >= 4) {
+                int32_t length = ReadLE(pending.data() + at);
+                if (length < 4 || length > kMaxClientFrame) {
+                    engine::Log::Warningf("Connection {} sent a frame of length {}", id, length);
+                    return false;
+                }
+                if (pending.size() - at - 4 < static_cast<size_t>(length)) break;
+                std::span<const uint8_t> body(pending.data() + at + 4, static_cast<size_t>(length));
+                at += 4 + static_cast<size_t>(length);
+                if (!owner.game->OnTcpMessage(id, body)) return false;
+                if (closed) return true;
+            }
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+            return true;
+        }
+
+        void Send(const Frame& frame) {
+            if (closed) return;
+            queuedBytes += frame->size();
+            if (queuedBytes > kMaxQueuedBytes) {
+                engine::Log::Warningf("Connection {} is not reading; closing it", id);
+                owner.Drop(id);
+                return;
+            }
+            queue.push_back(frame);
+            if (queue.size() == 1) Write();
+        }
+
+        void Write() {
+            auto self = shared_from_this();
+            asio::async_write(socket, asio::buffer(*queue.front()), [self](std::error_code ec, size_t) {
+                if (ec) {
+                    self->owner.Drop(self->id);
+                    return;
+                }
+                self->queuedBytes -= self->queue.front()->size();
+                self->queue.pop_front();
+                if (!self->queue.empty()) self->Write();
+            });
+        }
+
+        void Shut() {
+            closed = true;
+            std::error_code ignored;
+            socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+            socket.close(ignored);
+        }
+
+        Impl& owner;
+        asio::ip::tcp::socket socket;
+        int id;
+        std::array<uint8_t, 65536> readBuffer{};
+        std::vector<uint8_t> pending;
+        std::deque<Frame> queue;
+        size_t queuedBytes = 0;
+        bool closed = false;
+        bool hasUdp = false;
+        asio::ip::udp::endpoint udpEndpoint;
+        asio::ip::address peerAddress;
+    };
+
+    explicit Impl(NetConfig c) : config(std::move(c)), acceptor(io), udp(io), tick(io), save(io), pool(2) {
+        auto address = asio::ip::make_address(config.bindAddress);
+        asio::ip::tcp::endpoint endpoint(address, config.port);
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+        acceptor.bind(endpoint);
+        acceptor.listen();
+        uint16_t port = acceptor.local_endpoint().port();
+        udp.open(asio::ip::udp::v4());
+        udp.bind(asio::ip::udp::endpoint(address, port));
+    }
+
+    void Accept() {
+        acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
+            if (ec) {
+                if (ec != asio::error::operation_aborted) Accept();
+                return;
+            }
+            std::error_code ignored;
+            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+            int id = nextID++;
+            auto session = std::make_shared<Session>(*this, std::move(socket), id);
+            session->peerAddress = session->socket.remote_endpoint(ignored).address();
+            sessions[id] = session;
+            game->OnConnect(id, session->peerAddress.to_string());
+            if (!session->closed) session->Start();
+            Accept();
+        });
+    }
+
+    void Receive() {
+        udp.async_receive_from(asio::buffer(datagram), sender, [this](std::error_code ec, size_t n) {
+            if (ec == asio::error::operation_aborted) return;
+            if (!ec) OnDatagram(n);
+            Receive();
+        });
+    }
+
+    // Datagram frame: int client id, then either nothing (registration) or
+    // int length and the body. Anything else is dropped silently.
+    void OnDatagram(size_t n) {
+        if (n < 4) return;
+        int id = ReadLE(datagram.data());
+        auto it = sessions.find(id);
+        if (it == sessions.end()) return;
+        Session& s = *it->second;
+        if (n == 4) {
+            if (!s.hasUdp && sender.address() == s.peerAddress) {
+                s.hasUdp = true;
+                s.udpEndpoint = sender;
+            }
+            return;
+        }
+        if (!s.hasUdp || sender != s.udpEndpoint || n < 8) return;
+        int32_t length = ReadLE(datagram.data() + 4);
+        if (length < 4 || static_cast<size_t>(length) > n - 8) return;
+        if (!game->OnUdpMessage(id,
+                                std::span<const uint8_t>(datagram.data() + 8, static_cast<size_t>(length)))) {
+            return;
+        }
+    }
+
+    void Drop(int id) {
+        auto it = sessions.find(id);
+        if (it == sessions.end()) return;
+        auto session = it->second;
+        sessions.erase(it);
+        session->Shut();
+        game->OnDisconnect(id);
+    }
+
+    void ScheduleTick() {
+        tick.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
+            std::chrono::duration<double>(config.tickSeconds)));
+        tick.async_wait([this](std::error_code ec) {
+            if (ec) return;
+            game->Tick();
+            ScheduleTick();
+        });
+    }
+
+    void ScheduleSave() {
+        save.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
+            std::chrono::duration<double>(config.saveSeconds)));
+        save.async_wait([this](std::error_code ec) {
+            if (ec) return;
+            try {
+                game->SaveAll();
+            } catch (const std::exception& e) {
+                engine::Log::Errorf("Saving failed: {}", e.what());
+            }
+            ScheduleSave();
+        });
+    }
+
+    void Shutdown() {
+        if (stopping) return;
+        stopping = true;
+        std::error_code ignored;
+        acceptor.close(ignored);
+        udp.close(ignored);
+        tick.cancel();
+        save.cancel();
+        while (!sessions.empty())
+            Drop(sessions.begin()->first);
+        try {
+            game->SaveAll();
+        } catch (const std::exception& e) {
+            engine::Log::Errorf("Saving failed: {}", e.what());
+        }
+        io.stop();
+    }
+
+    NetConfig config;
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor;
+    asio::ip::udp::socket udp;
+    asio::steady_timer tick;
+    asio::steady_timer save;
+    asio::thread_pool pool;
+    std::array<uint8_t, 2048> datagram{};
+    asio::ip::udp::endpoint sender;
+    std::map<int, std::shared_ptr<Session>> sessions;
+    GameServer* game = nullptr;
+    int nextID = 1;
+    bool stopping = false;
+};
+
+NetServer::NetServer(NetConfig config) : impl(std::make_unique<Impl>(std::move(config))) {}
+
+NetServer::~NetServer() {
+    impl->pool.join();
+}
+
+uint16_t NetServer::Port() const {
+    return impl->acceptor.local_endpoint().port();
+}
+
+void NetServer::Attach(GameServer& game) {
+    impl->game = &game;
+}
+
+void NetServer::Run() {
+    impl->Accept();
+    impl->Receive();
+    impl->ScheduleTick();
+    impl->ScheduleSave();
+    impl->io.run();
+    // Finish hashing jobs so none completes into a destroyed game.
+    impl->pool.join();
+}
+
+void NetServer::Stop() {
+    asio::post(impl->io, [this] { impl->Shutdown(); });
+}
+
+void NetServer::SendTcp(int clientID, const Frame& frame) {
+    auto it = impl->sessions.find(clientID);
+    if (it != impl->sessions.end()) it->second->Send(frame);
+}
+
+void NetServer::SendUdp(int clientID, const Frame& frame) {
+    auto it = impl->sessions.find(clientID);
+    if (it == impl->sessions.end()) return;
+    Impl::Session& s = *it->second;
+    if (!s.hasUdp) {
+        s.Send(frame);
+        return;
+    }
+    impl->udp.async_send_to(asio::buffer(*frame), s.udpEndpoint, [frame](std::error_code, size_t) {});
+}
+
+void NetServer::Close(int clientID) {
+    asio::post(impl->io, [this, clientID] { impl->Drop(clientID); });
+}
+
+void NetServer::RunBlocking(std::function<void()> work, std::function<void()> done) {
+    asio::post(impl->pool, [this, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        asio::post(impl->io, std::move(done));
+    });
+}
+
+}  // namespace tessera::server

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "server/game/Transport.h"
+
+namespace tessera::server {
+
+class GameServer;
+
+struct NetConfig {
+    std::string bindAddress = "0.0.0.0";
+    uint16_t port = 26950;  // 0 picks a free port for both transports
+    double tickSeconds = 0.25;
+    double saveSeconds = 10.0;
+};
+
+// The sockets: one TCP acceptor and one UDP socket on the same port, served
+// by one game thread that also runs every game rule. Owns the game's
+// Transport side; the game itself is attached with Attach().
+class NetServer : public Transport {
+public:
+    // Binds both sockets; throws std::system_error when the port is taken.
+    explicit NetServer(NetConfig config);
+    ~NetServer() override;
+    NetServer(const NetServer&) = delete;
+    NetServer& operator=(const NetServer&) = delete;
+
+    uint16_t Port() const;
+    void Attach(GameServer& game);
+    // Runs the game thread until Stop(); call from one thread only.
+    void Run();
+    // Thread-safe: saves, closes every connection and makes Run() return.
+    void Stop();
+
+    void SendTcp(int clientID, const Frame& frame) override;
+    void SendUdp(int clientID, const Frame& frame) override;
+    void Close(int clientID) override;
+    void RunBlocking(std::function<void()> work, std::function<void()> done) override;
+
+    static constexpr int32_t kMaxClientFrame = 16 * 1024;
+    static constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace tessera::server

@@ -1,0 +1,223 @@
+#include "server/store/Store.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "server/game/TextRules.h"
+
+namespace tessera::server {
+
+Store::Store(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    std::string path = (std::filesystem::path(dataDir) / "tessera.db").string();
+    db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->exec("PRAGMA journal_mode=WAL");
+    db->exec("PRAGMA synchronous=NORMAL");
+    db->exec("PRAGMA busy_timeout=2000");
+    db->exec(
+        "CREATE TABLE IF NOT EXISTS accounts ("
+        " id INTEGER PRIMARY KEY,"
+        " name TEXT NOT NULL,"
+        " name_key TEXT NOT NULL UNIQUE,"
+        " hash TEXT NOT NULL,"
+        " email TEXT NOT NULL DEFAULT '',"
+        " bio TEXT NOT NULL DEFAULT '',"
+        " level INTEGER NOT NULL DEFAULT 1,"
+        " role INTEGER NOT NULL DEFAULT 0,"
+        " orbels INTEGER NOT NULL DEFAULT 0,"
+        " friends TEXT NOT NULL DEFAULT '',"
+        " inventory TEXT NOT NULL DEFAULT '{}',"
+        " costumes TEXT NOT NULL DEFAULT '')");
+    db->exec(
+        "CREATE TABLE IF NOT EXISTS worlds ("
+        " name TEXT PRIMARY KEY,"
+        " width INTEGER NOT NULL,"
+        " height INTEGER NOT NULL,"
+        " foreground BLOB NOT NULL,"
+        " background BLOB NOT NULL,"
+        " signs TEXT NOT NULL,"
+        " owner TEXT NOT NULL,"
+        " value INTEGER NOT NULL,"
+        " theme TEXT NOT NULL,"
+        " colour TEXT NOT NULL,"
+        " door_x INTEGER NOT NULL,"
+        " door_y INTEGER NOT NULL,"
+        " drops TEXT NOT NULL)");
+    findAccount = std::make_unique<SQLite::Statement>(
+        *db,
+        "SELECT id, name, hash, email, bio, level, role, orbels, friends, inventory, costumes"
+        " FROM accounts WHERE name_key = ?");
+    insertAccount = std::make_unique<SQLite::Statement>(
+        *db,
+        "INSERT OR IGNORE INTO accounts (name, name_key, hash, email, bio, level, role, orbels, friends,"
+        " inventory, costumes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    updateAccount = std::make_unique<SQLite::Statement>(
+        *db,
+        "UPDATE accounts SET hash = ?, email = ?, bio = ?, level = ?, role = ?, orbels = ?, friends = ?,"
+        " inventory = ?, costumes = ? WHERE id = ?");
+    findWorld = std::make_unique<SQLite::Statement>(
+        *db,
+        "SELECT width, height, foreground, background, signs, owner, value, theme, colour, door_x, door_y,"
+        " drops FROM worlds WHERE name = ?");
+    ownedWorlds = std::make_unique<SQLite::Statement>(
+        *db, "SELECT name FROM worlds WHERE owner = ? COLLATE NOCASE ORDER BY name");
+    upsertWorld = std::make_unique<SQLite::Statement>(
+        *db,
+        "INSERT INTO worlds (name, width, height, foreground, background, signs, owner, value, theme, colour,"
+        " door_x, door_y, drops) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT(name) DO UPDATE SET width = excluded.width, height = excluded.height,"
+        " foreground = excluded.foreground, background = excluded.background, signs = excluded.signs,"
+        " owner = excluded.owner, value = excluded.value, theme = excluded.theme, colour = excluded.colour,"
+        " door_x = excluded.door_x, door_y = excluded.door_y, drops = excluded.drops");
+}
+
+Store::~Store() = default;
+
+std::optional<AccountRecord> Store::FindAccount(const std::string& name) {
+    SQLite::Statement& q = *findAccount;
+    q.reset();
+    q.clearBindings();
+    q.bind(1, TextRules::Lower(name));
+    if (!q.executeStep()) return std::nullopt;
+    AccountRecord a;
+    a.id = q.getColumn(0).getInt64();
+    a.name = q.getColumn(1).getString();
+    a.passwordHash = q.getColumn(2).getString();
+    a.email = q.getColumn(3).getString();
+    a.bio = q.getColumn(4).getString();
+    a.level = q.getColumn(5).getInt();
+    a.role = q.getColumn(6).getInt();
+    a.orbels = q.getColumn(7).getInt64();
+    a.friends = q.getColumn(8).getString();
+    a.inventory = q.getColumn(9).getString();
+    a.costumes = q.getColumn(10).getString();
+    q.reset();
+    return a;
+}
+
+bool Store::CreateAccount(AccountRecord& account) {
+    SQLite::Statement& q = *insertAccount;
+    q.reset();
+    q.clearBindings();
+    q.bind(1, account.name);
+    q.bind(2, TextRules::Lower(account.name));
+    q.bind(3, account.passwordHash);
+    q.bind(4, account.email);
+    q.bind(5, account.bio);
+    q.bind(6, account.level);
+    q.bind(7, account.role);
+    q.bind(8, static_cast<int64_t>(account.orbels));
+    q.bind(9, account.friends);
+    q.bind(10, account.inventory);
+    q.bind(11, account.costumes);
+    int changed = q.exec();
+    q.reset();
+    if (changed == 0) return false;
+    account.id = db->getLastInsertRowid();
+    return true;
+}
+
+void Store::SaveAccount(const AccountRecord& a) {
+    SQLite::Statement& q = *updateAccount;
+    q.reset();
+    q.clearBindings();
+    q.bind(1, a.passwordHash);
+    q.bind(2, a.email);
+    q.bind(3, a.bio);
+    q.bind(4, a.level);
+    q.bind(5, a.role);
+    q.bind(6, static_cast<int64_t>(a.orbels));
+    q.bind(7, a.friends);
+    q.bind(8, a.inventory);
+    q.bind(9, a.costumes);
+    q.bind(10, static_cast<int64_t>(a.id));
+    q.exec();
+    q.reset();
+}
+
+std::optional<World> Store::LoadWorld(const std::string& name) {
+    SQLite::Statement& q = *findWorld;
+    q.reset();
+    q.clearBindings();
+    q.bind(1, name);
+    if (!q.executeStep()) return std::nullopt;
+    int width = q.getColumn(0).getInt();
+    int height = q.getColumn(1).getInt();
+    if (width <= 0 || height <= 0 || width > 1000 || height > 1000) {
+        q.reset();
+        return std::nullopt;
+    }
+    World world(name, width, height);
+    SQLite::Column fg = q.getColumn(2);
+    SQLite::Column bg = q.getColumn(3);
+    bool ok = world.UnpackLayer(World::kForeground, std::string(static_cast<const char*>(fg.getBlob()),
+                                                                static_cast<size_t>(fg.getBytes()))) &&
+              world.UnpackLayer(World::kBackground, std::string(static_cast<const char*>(bg.getBlob()),
+                                                                static_cast<size_t>(bg.getBytes())));
+    if (!ok) {
+        q.reset();
+        return std::nullopt;
+    }
+    auto signs = nlohmann::json::parse(q.getColumn(4).getString(), nullptr, false);
+    if (signs.is_array()) {
+        for (const auto& s : signs) {
+            if (s.is_array() && s.size() == 3 && s[0].is_number_integer() && s[1].is_number_integer() &&
+                s[2].is_string()) {
+                world.Signs()[{s[0].get<int>(), s[1].get<int>()}] = s[2].get<std::string>();
+            }
+        }
+    }
+    world.owner = q.getColumn(5).getString();
+    world.value = q.getColumn(6).getInt();
+    world.theme = q.getColumn(7).getString();
+    world.backgroundColor = q.getColumn(8).getString();
+    world.doorX = q.getColumn(9).getInt();
+    world.doorY = q.getColumn(10).getInt();
+    world.LoadDropsJson(q.getColumn(11).getString());
+    q.reset();
+    return world;
+}
+
+void Store::SaveWorld(const World& world) {
+    nlohmann::json signs = nlohmann::json::array();
+    for (const auto& [pos, text] : world.Signs())
+        signs.push_back({pos.first, pos.second, text});
+    std::string fg = world.PackLayer(World::kForeground);
+    std::string bg = world.PackLayer(World::kBackground);
+    SQLite::Statement& q = *upsertWorld;
+    q.reset();
+    q.clearBindings();
+    q.bind(1, world.Name());
+    q.bind(2, world.Width());
+    q.bind(3, world.Height());
+    q.bind(4, fg.data(), static_cast<int>(fg.size()));
+    q.bind(5, bg.data(), static_cast<int>(bg.size()));
+    q.bind(6, signs.dump());
+    q.bind(7, world.owner);
+    q.bind(8, world.value);
+    q.bind(9, world.theme);
+    q.bind(10, world.backgroundColor);
+    q.bind(11, world.doorX);
+    q.bind(12, world.doorY);
+    q.bind(13, world.DropsJson());
+    q.exec();
+    q.reset();
+}
+
+std::vector<std::string> Store::WorldsOwnedBy(const std::string& name) {
+    std::vector<std::string> names;
+    if (name.empty()) return names;
+    SQLite::Statement& q = *ownedWorlds;
+    q.reset();
+    q.clearBindings();
+    q.bind(1, name);
+    while (q.executeStep())
+        names.push_back(q.getColumn(0).getString());
+    q.reset();
+    return names;
+}
+
+}  // namespace tessera::server

@@ -1,0 +1,242 @@
+#include "tools/bot/BotClient.h"
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+
+#include "protocol/ClientPackets.h"
+#include "protocol/ServerPackets.h"
+
+namespace tessera::bot {
+namespace {
+
+int32_t ReadLE(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+std::chrono::steady_clock::time_point Deadline(double seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+BotClient::BotClient(asio::io_context& io_)
+    : io(io_), tcp(io_), udp(io_), readBuffer(65536), datagram(65536) {}
+
+BotClient::~BotClient() {
+    std::promise<void> done;
+    auto future = done.get_future();
+    asio::post(io, [this, &done] {
+        std::error_code ignored;
+        tcp.close(ignored);
+        udp.close(ignored);
+        done.set_value();
+    });
+    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // The io thread is gone; closing here cannot race with it.
+        std::error_code ignored;
+        tcp.close(ignored);
+        udp.close(ignored);
+    }
+}
+
+void BotClient::Connect(const std::string& host, uint16_t port, double timeoutSeconds) {
+    auto address = asio::ip::make_address(host);
+    tcp.connect(asio::ip::tcp::endpoint(address, port));
+    tcp.set_option(asio::ip::tcp::no_delay(true));
+    serverUdp = asio::ip::udp::endpoint(address, port);
+    asio::post(io, [this] { StartRead(); });
+    auto welcome = WaitFor(static_cast<int>(ServerPackets::welcome), timeoutSeconds);
+    if (!welcome) throw std::runtime_error("no welcome from the server");
+    Packet p = welcome->Open();
+    p.ReadString();
+    myId = p.ReadInt();
+    atlasUrl = p.ReadString();
+}
+
+void BotClient::OpenUdp() {
+    uint16_t localPort = tcp.local_endpoint().port();
+    udp.open(asio::ip::udp::v4());
+    udp.bind(asio::ip::udp::endpoint(tcp.local_endpoint().address(), localPort));
+    udp.connect(serverUdp);
+    asio::post(io, [this] { StartUdpReceive(); });
+    Packet registration;
+    SendUdp(registration);
+}
+
+void BotClient::Close() {
+    asio::post(io, [this] {
+        std::error_code ignored;
+        tcp.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        tcp.close(ignored);
+        udp.close(ignored);
+    });
+}
+
+void BotClient::Send(Packet& p) {
+    p.WriteLength();
+    SendRaw(p.ToArray());
+}
+
+void BotClient::SendUdp(Packet& p) {
+    // An empty packet is the registration datagram: the id alone.
+    if (p.Length() > 0) p.WriteLength();
+    p.InsertInt(myId);
+    SendUdpRaw(p.ToArray());
+}
+
+void BotClient::SendRaw(std::vector<uint8_t> bytes) {
+    asio::post(io, [this, bytes = std::move(bytes)]() mutable {
+        writes.push_back(std::move(bytes));
+        if (writes.size() == 1) WriteNext();
+    });
+}
+
+void BotClient::WriteNext() {
+    asio::async_write(tcp, asio::buffer(writes.front()), [this](std::error_code ec, size_t) {
+        if (ec) {
+            writes.clear();
+            return;
+        }
+        writes.pop_front();
+        if (!writes.empty()) WriteNext();
+    });
+}
+
+void BotClient::SendUdpRaw(std::vector<uint8_t> bytes) {
+    auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    asio::post(
+        io, [this, shared] { udp.async_send(asio::buffer(*shared), [shared](std::error_code, size_t) {}); });
+}
+
+void BotClient::SendUdpFromStranger(std::vector<uint8_t> bytes) {
+    asio::ip::udp::socket stranger(io);
+    stranger.open(asio::ip::udp::v4());
+    stranger.send_to(asio::buffer(bytes), serverUdp);
+}
+
+void BotClient::StartRead() {
+    tcp.async_read_some(asio::buffer(readBuffer), [this](std::error_code ec, size_t n) {
+        if (ec || n == 0) {
+            std::lock_guard lock(mutex);
+            closed = true;
+            changed.notify_all();
+            return;
+        }
+        pending.insert(pending.end(), readBuffer.begin(), readBuffer.begin() + static_cast<long>(n));
+        size_t at = 0;
+        while (pending.size() - at >= 4) {
+            int32_t length = ReadLE(pending.data() + at);
+            if (length < 4) {
+                pending.clear();
+                at = 0;
+                break;
+            }
+            if (pending.size() - at - 4 < static_cast<size_t>(length)) break;
+            BotMessage message;
+            message.id = ReadLE(pending.data() + at + 4);
+            message.body.assign(pending.begin() + static_cast<long>(at + 8),
+                                pending.begin() + static_cast<long>(at + 4 + static_cast<size_t>(length)));
+            at += 4 + static_cast<size_t>(length);
+            Deliver(std::move(message));
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+        StartRead();
+    });
+}
+
+void BotClient::StartUdpReceive() {
+    udp.async_receive(asio::buffer(datagram), [this](std::error_code ec, size_t n) {
+        if (ec == asio::error::operation_aborted || !udp.is_open()) return;
+        if (!ec && n >= 8) {
+            int32_t length = ReadLE(datagram.data());
+            if (length >= 4 && static_cast<size_t>(length) <= n - 4) {
+                BotMessage message;
+                message.id = ReadLE(datagram.data() + 4);
+                message.body.assign(datagram.begin() + 8, datagram.begin() + 4 + length);
+                message.udp = true;
+                Deliver(std::move(message));
+            }
+        }
+        StartUdpReceive();
+    });
+}
+
+void BotClient::SetHandler(std::function<void(const BotMessage&)> handler) {
+    std::lock_guard lock(mutex);
+    onMessage = std::move(handler);
+}
+
+void BotClient::Deliver(BotMessage message) {
+    std::lock_guard lock(mutex);
+    if (onMessage) {
+        onMessage(message);
+        return;
+    }
+    inbox.push_back(std::move(message));
+    changed.notify_all();
+}
+
+std::optional<BotMessage> BotClient::WaitFor(int id, double timeoutSeconds) {
+    std::unique_lock lock(mutex);
+    auto deadline = Deadline(timeoutSeconds);
+    while (true) {
+        for (auto it = inbox.begin(); it != inbox.end(); ++it) {
+            if (it->id == id) {
+                BotMessage found = std::move(*it);
+                inbox.erase(it);
+                return found;
+            }
+        }
+        if (closed) return std::nullopt;
+        if (changed.wait_until(lock, deadline) == std::cv_status::timeout) return std::nullopt;
+    }
+}
+
+std::vector<BotMessage> BotClient::Drain() {
+    std::lock_guard lock(mutex);
+    std::vector<BotMessage> all(std::make_move_iterator(inbox.begin()), std::make_move_iterator(inbox.end()));
+    inbox.clear();
+    return all;
+}
+
+bool BotClient::WaitClosed(double timeoutSeconds) {
+    std::unique_lock lock(mutex);
+    return changed.wait_until(lock, Deadline(timeoutSeconds), [this] { return closed; });
+}
+
+bool BotClient::IsClosed() {
+    std::lock_guard lock(mutex);
+    return closed;
+}
+
+int BotClient::Auth(const std::string& name, const std::string& password, bool isLogin,
+                    const std::string& version, const std::string& email) {
+    Packet p(ClientPackets::authUser);
+    p.Write(name);
+    p.Write(password);
+    p.Write(isLogin ? std::string("null") : email);
+    p.Write(isLogin);
+    p.Write(version);
+    p.Write(std::string_view("bot-device"));
+    Send(p);
+    auto reply = WaitFor(static_cast<int>(ServerPackets::authUser), 10.0);
+    if (!reply) return -1;
+    Packet r = reply->Open();
+    r.ReadString();
+    r.ReadString();
+    return r.ReadInt();
+}
+
+void BotClient::RequestWorld(const std::string& world) {
+    Packet p(ClientPackets::welcomeReceived);
+    p.Write(static_cast<int32_t>(myId));
+    p.Write(std::string_view("bot"));
+    p.Write(world);
+    p.Write(std::string_view("en-US"));
+    Send(p);
+}
+
+}  // namespace tessera::bot

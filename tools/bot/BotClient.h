@@ -1,0 +1,95 @@
+#pragma once
+
+#include <asio.hpp>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/Packet.h"
+
+namespace tessera::bot {
+
+// One message from the server: its identifier and the bytes after it.
+struct BotMessage {
+    int id = 0;
+    std::vector<uint8_t> body;  // fields after the identifier
+    bool udp = false;
+
+    Packet Open() const { return Packet(std::span<const uint8_t>(body)); }
+};
+
+// A headless protocol client: a TCP stream and a UDP socket on one shared
+// io_context. Sends are queued onto the io thread; received messages are kept
+// in order until taken, or handed to `onMessage` when it is set.
+class BotClient {
+public:
+    explicit BotClient(asio::io_context& io);
+    ~BotClient();
+    BotClient(const BotClient&) = delete;
+    BotClient& operator=(const BotClient&) = delete;
+
+    // Connects and waits for the welcome. Throws std::runtime_error on failure.
+    void Connect(const std::string& host, uint16_t port, double timeoutSeconds = 5.0);
+    // Opens the datagram socket on the stream's local port and registers it.
+    void OpenUdp();
+    void Close();
+
+    // Sends `p` (a body starting with its identifier) framed for TCP or UDP.
+    void Send(Packet& p);
+    void SendUdp(Packet& p);
+    void SendRaw(std::vector<uint8_t> bytes);
+    void SendUdpRaw(std::vector<uint8_t> bytes);
+    // Sends a datagram from a fresh socket, as a stranger would.
+    void SendUdpFromStranger(std::vector<uint8_t> bytes);
+
+    // Removes and returns the first received message with `id`, waiting up
+    // to the timeout for it; messages with other ids stay queued.
+    std::optional<BotMessage> WaitFor(int id, double timeoutSeconds = 5.0);
+    // Every message received so far, in order; empties the queue.
+    std::vector<BotMessage> Drain();
+    // True once the server has closed the stream.
+    bool WaitClosed(double timeoutSeconds = 5.0);
+    bool IsClosed();
+
+    // Account and world helpers over the messages above; each returns the
+    // server's reply code (-1 when no reply came).
+    int Auth(const std::string& name, const std::string& password, bool isLogin,
+             const std::string& version = "KRV16", const std::string& email = "bot@example.invalid");
+    void RequestWorld(const std::string& world);
+
+    int myId = 0;
+    std::string atlasUrl;
+    // Hands every later message to `handler` on the io thread instead of
+    // queueing it; an empty handler queues again.
+    void SetHandler(std::function<void(const BotMessage&)> handler);
+
+private:
+    void StartRead();
+    void StartUdpReceive();
+    void Deliver(BotMessage message);
+    void WriteNext();
+
+    asio::io_context& io;
+    asio::ip::tcp::socket tcp;
+    asio::ip::udp::socket udp;
+    asio::ip::udp::endpoint serverUdp;
+    std::vector<uint8_t> readBuffer;
+    std::vector<uint8_t> pending;
+    std::vector<uint8_t> datagram;
+    asio::ip::udp::endpoint datagramSender;
+    std::deque<std::vector<uint8_t>> writes;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<BotMessage> inbox;
+    std::function<void(const BotMessage&)> onMessage;
+    bool closed = false;
+};
+
+}  // namespace tessera::bot

@@ -1,0 +1,219 @@
+#include "tools/bot/LoadRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "protocol/ClientPackets.h"
+#include "protocol/ServerPackets.h"
+#include "tools/bot/BotClient.h"
+
+namespace tessera::bot {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each movement carries a sequence number in the low bits of x so a receiver
+// can find when it was sent: x = base + (seq % kSlots) / 1024.
+constexpr int kSlots = 512;
+
+struct Walker {
+    std::unique_ptr<BotClient> client;
+    float baseX = 0.0f;
+    float baseY = 0.0f;
+    int seq = 0;
+    std::vector<double> sentAt = std::vector<double>(kSlots, -1.0);
+};
+
+}  // namespace
+
+double LoadReport::Percentile(double p) const {
+    if (relayLatencies.empty()) return 0.0;
+    std::vector<double> sorted = relayLatencies;
+    std::sort(sorted.begin(), sorted.end());
+    size_t index = static_cast<size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size() - 1));
+    return sorted[index];
+}
+
+LoadReport RunLoad(const LoadOptions& options) {
+    LoadReport report;
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread ioThread([&io] { io.run(); });
+    std::vector<Walker> walkers(static_cast<size_t>(options.count));
+    std::map<int, size_t> byPlayerID;
+    std::mutex statsMutex;
+    auto start = Clock::now();
+
+    for (int i = 0; i < options.count; ++i) {
+        Walker& w = walkers[static_cast<size_t>(i)];
+        w.client = std::make_unique<BotClient>(io);
+        try {
+            w.client->Connect(options.server, options.port);
+        } catch (const std::exception& e) {
+            fmt::print(stderr, "bot {}: {}\n", i, e.what());
+            continue;
+        }
+        ++report.connected;
+        w.client->OpenUdp();
+        std::string name = fmt::format("{}{}", options.namePrefix, i);
+        int code = w.client->Auth(name, options.password, true);
+        if (code == 2) code = w.client->Auth(name, options.password, false);
+        if (code != 0) {
+            fmt::print(stderr, "bot {}: login answered {}\n", i, code);
+            continue;
+        }
+        w.client->RequestWorld(options.world);
+        auto data = w.client->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0);
+        if (!data) continue;
+        // Our own spawn tells where we stand.
+        for (int tries = 0; tries < 64; ++tries) {
+            auto spawn = w.client->WaitFor(static_cast<int>(ServerPackets::spawnPlayer), 5.0);
+            if (!spawn) break;
+            Packet p = spawn->Open();
+            int id = p.ReadInt();
+            if (id != w.client->myId) continue;
+            p.ReadString();
+            p.ReadInt();
+            p.ReadString();
+            engine::Vector2 pos = p.ReadVector2();
+            w.baseX = std::floor(pos.x);
+            w.baseY = pos.y;
+            break;
+        }
+        byPlayerID[w.client->myId] = static_cast<size_t>(i);
+        ++report.joined;
+        w.client->Drain();
+    }
+    if (!options.quiet)
+        fmt::print("{} bots connected, {} in world {}\n", report.connected, report.joined, options.world);
+
+    // From here on every message is counted as it arrives, on the io thread.
+    auto runStart = Clock::now();
+    for (auto& w : walkers) {
+        if (!w.client) continue;
+        w.client->SetHandler([&](const BotMessage& m) {
+            std::lock_guard lock(statsMutex);
+            ++report.received;
+            ++report.receivedByID[m.id];
+            if (m.id != static_cast<int>(ServerPackets::playerPosition) || m.body.size() < 12) return;
+            Packet p = m.Open();
+            int sender = p.ReadInt();
+            engine::Vector2 pos = p.ReadVector2();
+            auto it = byPlayerID.find(sender);
+            if (it == byPlayerID.end()) return;
+            const Walker& from = walkers[it->second];
+            int slot = static_cast<int>(std::lround((pos.x - from.baseX) * 1024.0f));
+            if (slot < 0 || slot >= kSlots) return;
+            double sent = from.sentAt[static_cast<size_t>(slot)];
+            if (sent >= 0.0) report.relayLatencies.push_back(Since(runStart) - sent);
+        });
+    }
+
+    double nextMove = 0.0, nextChat = 0.0, nextPunch = 0.0;
+    double moveStep = options.moveHz > 0 ? 1.0 / options.moveHz : 1e9;
+    double chatStep = options.chatHz > 0 ? 1.0 / options.chatHz : 1e9;
+    double punchStep = options.punchHz > 0 ? 1.0 / options.punchHz : 1e9;
+    while (Since(runStart) < options.seconds) {
+        double now = Since(runStart);
+        if (now >= nextMove) {
+            nextMove += moveStep;
+            for (auto& w : walkers) {
+                if (!w.client || w.client->IsClosed()) continue;
+                int slot = w.seq++ % kSlots;
+                Packet p(ClientPackets::playerMovement);
+                p.Write(engine::Vector3(w.baseX + static_cast<float>(slot) / 1024.0f, w.baseY, 0.0f));
+                {
+                    std::lock_guard lock(statsMutex);
+                    w.sentAt[static_cast<size_t>(slot)] = Since(runStart);
+                    ++report.sent;
+                    ++report.sentByID[static_cast<int>(ClientPackets::playerMovement)];
+                }
+                w.client->SendUdp(p);
+            }
+        }
+        if (now >= nextChat) {
+            nextChat += chatStep;
+            for (auto& w : walkers) {
+                if (!w.client || w.client->IsClosed()) continue;
+                Packet p(ClientPackets::sendChatMessage);
+                p.Write(fmt::format("hello from {}", w.client->myId));
+                w.client->Send(p);
+                std::lock_guard lock(statsMutex);
+                ++report.sent;
+                ++report.sentByID[static_cast<int>(ClientPackets::sendChatMessage)];
+            }
+        }
+        if (now >= nextPunch) {
+            nextPunch += punchStep;
+            for (auto& w : walkers) {
+                if (!w.client || w.client->IsClosed()) continue;
+                Packet p(ClientPackets::editWorldData);
+                p.Write(static_cast<int32_t>(7));
+                p.Write(engine::Vector2(w.baseX + 1.5f, w.baseY - 0.5f));
+                w.client->Send(p);
+                std::lock_guard lock(statsMutex);
+                ++report.sent;
+                ++report.sentByID[static_cast<int>(ClientPackets::editWorldData)];
+            }
+        }
+        double next = std::min({nextMove, nextChat, nextPunch});
+        double wait = next - Since(runStart);
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.05)));
+    }
+    // Let the last relays arrive before counting stops.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& w : walkers) {
+        if (w.client) w.client->SetHandler(nullptr);
+    }
+    report.seconds = Since(runStart);
+    for (auto& w : walkers)
+        w.client.reset();
+    work.reset();
+    io.stop();
+    ioThread.join();
+    (void)start;
+    return report;
+}
+
+std::vector<double> UdpEchoBaseline(int samples) {
+    asio::io_context io;
+    asio::ip::udp::socket echo(io, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    asio::ip::udp::socket client(io, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    std::atomic<bool> stop = false;
+    std::thread echoThread([&] {
+        std::vector<uint8_t> buffer(2048);
+        while (!stop) {
+            asio::ip::udp::endpoint from;
+            std::error_code ec;
+            size_t n = echo.receive_from(asio::buffer(buffer), from, 0, ec);
+            if (ec || stop) break;
+            echo.send_to(asio::buffer(buffer.data(), n), from, 0, ec);
+        }
+    });
+    std::vector<double> times;
+    std::vector<uint8_t> datagram(28, 0x2A), reply(2048);
+    for (int i = 0; i < samples; ++i) {
+        auto t0 = Clock::now();
+        client.send_to(asio::buffer(datagram), echo.local_endpoint());
+        asio::ip::udp::endpoint from;
+        client.receive_from(asio::buffer(reply), from);
+        times.push_back(Since(t0));
+    }
+    stop = true;
+    client.send_to(asio::buffer(datagram), echo.local_endpoint());
+    echoThread.join();
+    return times;
+}
+
+}  // namespace tessera::bot

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessera::bot {
+
+struct LoadOptions {
+    std::string server = "127.0.0.1";
+    uint16_t port = 26950;
+    int count = 1;
+    std::string world = "BOTWORLD";
+    double seconds = 10.0;
+    double moveHz = 10.0;
+    double chatHz = 0.0;
+    double punchHz = 0.0;
+    std::string namePrefix = "bot";
+    std::string password = "bot-password";
+    bool quiet = false;
+};
+
+struct LoadReport {
+    int connected = 0;
+    int joined = 0;
+    long long sent = 0;
+    long long received = 0;
+    std::map<int, long long> sentByID;
+    std::map<int, long long> receivedByID;
+    std::vector<double> relayLatencies;  // seconds, movement sent to position seen
+    double seconds = 0.0;
+
+    double Percentile(double p) const;
+};
+
+// Logs in `count` bots (registering them when needed), puts them into one
+// world, walks them over UDP and chats and punches at the given rates.
+LoadReport RunLoad(const LoadOptions& options);
+// Loopback UDP round trips of 28-byte datagrams, in seconds, for comparison.
+std::vector<double> UdpEchoBaseline(int samples);
+
+}  // namespace tessera::bot
