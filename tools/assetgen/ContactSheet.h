@@ -1,0 +1,13 @@
+#pragma once
+
+#include "AtlasLayout.h"
+#include "Catalog.h"
+#include "Image.h"
+
+namespace tessera::assetgen {
+
+// Every item's picture with its id and name, 12 to a row, for reviewing the art.
+Image ContactSheet(const Catalog& catalog, const AtlasLayout& layout, const Image& atlas, int firstId = 0,
+                   int count = -1);
+
+}  // namespace tessera::assetgen

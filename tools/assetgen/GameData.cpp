@@ -1,0 +1,174 @@
+#include "GameData.h"
+
+#include <stdexcept>
+
+namespace tessera::assetgen {
+
+namespace {
+
+int IdOf(const Catalog& c, const std::string& name) {
+    const CatalogEntry* e = c.Find(name);
+    if (!e) throw std::runtime_error("the catalog has no item named " + name);
+    return e->id;
+}
+
+}  // namespace
+
+std::vector<ShopPack> ShopPacks(const Catalog& c) {
+    std::vector<ShopPack> packs;
+    const auto premium = c.IdsWithFlag("premium");
+    packs.push_back({0, 0, "Premium Outfit", "A full outfit of the finest premium gear.", 1200, premium,
+                     std::vector<int>(premium.size(), 1)});
+    packs.push_back({1,
+                     0,
+                     "Royal Set",
+                     "Crown and cape for royalty.",
+                     600,
+                     {IdOf(c, "Premium Crown"), IdOf(c, "Royal Cape")},
+                     {1, 1}});
+    packs.push_back({2,
+                     1,
+                     "Wings Pack",
+                     "A pair of wings to fly higher.",
+                     450,
+                     {IdOf(c, "Angel Wings"), IdOf(c, "Fairy Wings")},
+                     {1, 1}});
+    packs.push_back(
+        {3, 1, "Dragon Wings", "The wings of a red dragon.", 800, {IdOf(c, "Dragon Wings")}, {1}});
+    packs.push_back({4,
+                     2,
+                     "Builder Pack",
+                     "Bricks, planks and glass to start building.",
+                     100,
+                     {IdOf(c, "Red Brick"), IdOf(c, "Oak Planks"), IdOf(c, "Cyan Glass")},
+                     {50, 50, 20}});
+    packs.push_back(
+        {5, 2, "World Lock Bundle", "Ten World Keys for trading.", 250, {IdOf(c, "World Key")}, {10}});
+    packs.push_back({6,
+                     2,
+                     "Fishing Kit",
+                     "A steel rod and a box of lures.",
+                     150,
+                     {IdOf(c, "Steel Fishing Rod"), IdOf(c, "Lure"), IdOf(c, "Worm Lure")},
+                     {1, 20, 10}});
+    return packs;
+}
+
+const std::vector<Theme>& Themes() {
+    static const std::vector<Theme> themes = {
+        {"forest", true, false}, {"desert", true, false}, {"night", true, false},
+        {"snow", true, false},   {"cave", false, false},  {"ocean", false, true},
+    };
+    return themes;
+}
+
+const std::vector<NewsEntry>& News() {
+    static const std::vector<NewsEntry> news = {
+        {1, "Welcome to Tessera!", "Build, break and share worlds with everyone online.", "welcome"},
+        {2, "Fishing season", "Grab a rod and a lure and try the water in any world.", "fishing"},
+        {3, "New wings in the shop", "", "wings"},
+    };
+    return news;
+}
+
+std::string ItemsJson(const Catalog& catalog, const AtlasLayout& layout) {
+    std::string out = "[\n";
+    for (const auto& e : catalog.items) {
+        nlohmann::ordered_json j = {{"name", e.name},
+                                    {"description", e.description},
+                                    {"textureID", layout.textureIDs.at(e.id)},
+                                    {"rarity", e.rarity},
+                                    {"collisionType", e.CollisionType()},
+                                    {"typeID", e.typeID},
+                                    {"isDropable", e.IsDropable()},
+                                    {"isTrashable", e.IsTrashable()},
+                                    {"isConvertable", e.Has("convert")},
+                                    {"isSolid", e.IsSolid()},
+                                    {"isSign", e.Has("sign")},
+                                    {"waterPhysics", e.Has("water")},
+                                    {"health", e.health}};
+        out += j.dump();
+        out += e.id + 1 < static_cast<int>(catalog.items.size()) ? ",\n" : "\n";
+    }
+    out += "]\n";
+    return out;
+}
+
+nlohmann::ordered_json GameDataJson(const Catalog& c, const AtlasLayout& layout) {
+    using J = nlohmann::ordered_json;
+    J roles = {{"air", 0},
+               {"mainDoor", IdOf(c, "Main Door")},
+               {"bedrock", IdOf(c, "Bedrock")},
+               {"dirt", IdOf(c, "Dirt")},
+               {"stone", IdOf(c, "Stone")},
+               {"grass", IdOf(c, "Grass")},
+               {"sand", IdOf(c, "Sand")},
+               {"water", IdOf(c, "Water")},
+               {"lava", IdOf(c, "Lava")},
+               {"caveBackground", IdOf(c, "Cave Background")},
+               {"gem", IdOf(c, "Gem")},
+               {"worldKey", IdOf(c, "World Key")},
+               {"fist", 7},
+               {"wrench", 8},
+               {"sign", IdOf(c, "Wooden Sign")}};
+    J seeds = J::array();
+    for (const auto& e : c.items)
+        if (e.growsInto >= 0)
+            seeds.push_back(
+                {{"seed", e.id}, {"grows", e.growsInto}, {"seconds", 30 + 15 * c.items[e.growsInto].rarity}});
+    J smoked = J::array();
+    for (int fish : c.IdsWithFlag("fish")) {
+        const CatalogEntry* s = c.Find("Smoked " + c.items[fish].name);
+        if (s) smoked.push_back({{"fish", fish}, {"smoked", s->id}, {"seconds", 600}});
+    }
+    J packs = J::array();
+    const auto shop = ShopPacks(c);
+    for (size_t i = 0; i < shop.size(); ++i) {
+        const auto& p = shop[i];
+        packs.push_back(
+            {{"id", p.id},
+             {"categoryID", p.categoryID},
+             {"title", p.title},
+             {"description", p.description},
+             {"cost", p.cost},
+             {"itemIDs", p.itemIDs},
+             {"itemCounts", p.itemCounts},
+             {"logoTextureID", i < layout.packLogoCells.size() ? layout.packLogoCells[i] : kGenericCell}});
+    }
+    J npc = J::array({{{"name", "Harvester"}, {"price", {{671, 200}, {668, 300}}}, {"gives", {659, 1}}},
+                      {{"name", "Astral Dragon"}, {"price", {{671, 150}, {668, 300}}}, {"gives", {653, 1}}},
+                      {{"name", "Horse Head"}, {"price", {{671, 50}, {668, 500}}}, {"gives", {670, 1}}}});
+    J station = J::array();
+    const std::tuple<const char*, int, int, int> st[] = {
+        {"Voidstrike Hair", 25, 1, 591},  {"PunkPulse Hair", 25, 5, 592},  {"Frog Hood", 10, 1, 572},
+        {"Midnight Cape", 300, 1, 585},   {"Apple Head", 50, 1, 549},      {"Golden Pickaxe", 500, 1, 144},
+        {"Hammer Of Midas", 250, 1, 643}, {"Sentinel Wings", 100, 1, 644}, {"Royale Crown", 75, 1, 645}};
+    for (const auto& [name, a, b, gives] : st)
+        station.push_back({{"name", name}, {"price", {{560, a}, {167, b}}}, {"gives", {gives, 1}}});
+    J themes = J::array();
+    for (const auto& t : Themes())
+        themes.push_back(t.name);
+    J news = J::array();
+    for (const auto& n : News())
+        news.push_back({{"id", n.id},
+                        {"title", n.title},
+                        {"details", n.details},
+                        {"image", "news/" + n.picture + ".png"}});
+    return J{{"roles", roles},
+             {"ores", c.IdsWithFlag("ore")},
+             {"seeds", seeds},
+             {"fish", c.IdsWithFlag("fish")},
+             {"smokehouse", smoked},
+             {"junk", c.IdsWithFlag("junk")},
+             {"rods", c.IdsWithFlag("rod")},
+             {"lures", c.IdsWithFlag("lure")},
+             {"premium", c.IdsWithFlag("premium")},
+             {"packs", packs},
+             {"npcTrades", npc},
+             {"seedStationTrades", station},
+             {"themes", themes},
+             {"defaultTheme", "forest"},
+             {"news", news}};
+}
+
+}  // namespace tessera::assetgen

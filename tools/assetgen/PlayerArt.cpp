@@ -1,0 +1,3 @@
+#include "PaintKit.h"
+
+namespace tessera::assetgen {}
