@@ -18,16 +18,17 @@ void RenderQueue::SetOutput(RenderDevice* device) {
 
 void RenderQueue::Begin() {
     accepting_ = device_ != nullptr;
+    submissions_ = 0;
     items_.clear();
     vertices_.clear();
     indices_.clear();
 }
 
 void RenderQueue::Add(const SortKey& key, const DrawState& state, std::span<const Vertex> vertices,
-                      std::span<const uint32_t> indices) {
+                      std::span<const uint32_t> indices, uint64_t sequence) {
     if (!accepting_ || vertices.empty() || indices.size() < 3) return;
     Item item{key,
-              static_cast<uint32_t>(items_.size()),
+              sequence,
               state,
               static_cast<uint32_t>(vertices_.size()),
               static_cast<uint32_t>(vertices.size()),
@@ -110,7 +111,8 @@ void Graphics::DrawTriangles(const SortKey& key, const Texture* texture, BlendMo
         state.clipped = true;
         state.clip = *clip;
     }
-    RenderQueue::Instance().Add(key, state, vertices, indices);
+    RenderQueue& queue = RenderQueue::Instance();
+    queue.Add(key, state, vertices, indices, queue.NextSubmissionSequence());
 }
 
 void Graphics::DrawQuad(const SortKey& key, const Texture* texture, BlendMode blend, const Vertex (&quad)[4],

@@ -44,9 +44,9 @@ struct SortKey {
     int order = 0;
 };
 
-// The frame's draw list. Submissions are accepted during the Render phase of the engine frame
-// (a hook on Phase::Render or anything it calls); the list is sorted and flushed to the output
-// in the Present phase. Outside a frame, or with no output open, submissions are dropped.
+// The frame's draw list. Submit during the Render phase of the engine frame (a hook on
+// Phase::Render or anything it calls); the list is sorted and flushed to the output in the
+// Present phase. With no output open, submissions are dropped.
 // Main thread only. The texture must stay alive until the Present phase of that frame.
 class Graphics {
 public:

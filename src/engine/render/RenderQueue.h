@@ -20,19 +20,23 @@ public:
     RenderDevice* device() const { return device_; }
     void Begin();
     bool accepting() const { return accepting_; }
+    // Equal keys draw in ascending `sequence`: renderers pass their creation number, direct
+    // Graphics submissions come after them in submission order.
     void Add(const SortKey& key, const DrawState& state, std::span<const Vertex> vertices,
-             std::span<const uint32_t> indices);
+             std::span<const uint32_t> indices, uint64_t sequence);
+    static constexpr uint64_t kSubmissionSequenceBase = uint64_t{1} << 62;
     // Sorts and draws everything submitted since Begin; submissions stop until the next Begin.
     void Flush();
     // Drops the frame without drawing.
     void Cancel();
 
     size_t itemCount() const { return items_.size(); }
+    uint64_t NextSubmissionSequence() { return kSubmissionSequenceBase + submissions_++; }
 
 private:
     struct Item {
         SortKey key;
-        uint32_t sequence;
+        uint64_t sequence;
         DrawState state;
         uint32_t firstVertex;
         uint32_t vertexCount;
@@ -48,6 +52,7 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<Vertex> batchVertices_;
     std::vector<uint32_t> batchIndices_;
+    uint64_t submissions_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,123 @@
+#include "engine/render/RenderSystem.h"
+
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+struct State {
+    std::vector<std::string> pendingShots;
+    std::vector<std::string> writtenShots;
+    std::function<void()> overlay;
+    RenderSystem::Stats stats;
+    Color clear = Color::black();
+    std::vector<uint8_t> pixels;
+};
+State& state() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+void RenderSystem::SetOutput(RenderDevice* device) {
+    RenderQueue::Instance().SetOutput(device);
+    RenderQueue::Instance().Begin();
+}
+
+void RenderSystem::Install(Engine& engine) {
+    if (engine.HasHook("render.present")) return;
+    // Hooks run before their phase's components: the follower lands after Update and PostUpdate
+    // and before every LateUpdate reader.
+    engine.AddHook(Phase::LateUpdate, "render.follow", [] { StepFollowers(Time::deltaTime); });
+    engine.AddHook(Phase::Render, "render.world", [] { CollectWorld(); });
+    engine.AddHook(Phase::Present, "render.present", [] { EndFrame(); });
+}
+
+RenderDevice* RenderSystem::output() {
+    return RenderQueue::Instance().device();
+}
+
+void RenderSystem::RequestScreenshot(std::string path) {
+    state().pendingShots.push_back(std::move(path));
+}
+
+std::vector<std::string> RenderSystem::TakeWrittenScreenshots() {
+    return std::exchange(state().writtenShots, {});
+}
+
+void RenderSystem::SetOverlayCallback(std::function<void()> callback) {
+    state().overlay = std::move(callback);
+}
+
+const RenderSystem::Stats& RenderSystem::lastFrameStats() {
+    return state().stats;
+}
+
+void RenderSystem::StepFollowers(float dt) {
+    // Copy: a follower's step must not be disturbed by followers created or destroyed meanwhile.
+    std::vector<CameraFollow*> followers = CameraFollow::all();
+    for (CameraFollow* follower : followers) {
+        if (follower->isActiveAndEnabled()) follower->Step(dt);
+    }
+}
+
+void RenderSystem::CollectWorld() {
+    RenderQueue& queue = RenderQueue::Instance();
+    State& s = state();
+    s.stats = {};
+    if (!queue.accepting()) return;
+    Camera* camera = Camera::main();
+    s.clear = camera ? camera->backgroundColor : Color::black();
+    if (!camera) return;
+    RenderView view = camera->view();
+    const Rect& visible = view.worldRect;
+    for (Renderer* renderer : Renderer::all()) {
+        ++s.stats.renderersConsidered;
+        if (!renderer->isActiveAndEnabled()) continue;
+        Rect b = renderer->worldBounds();
+        if (b.width <= 0.0f && b.height <= 0.0f) continue;
+        if (b.xMax() < visible.xMin() || b.xMin() > visible.xMax() || b.yMax() < visible.yMin() ||
+            b.yMin() > visible.yMax())
+            continue;
+        renderer->Draw(view);
+        ++s.stats.renderersDrawn;
+    }
+}
+
+void RenderSystem::EndFrame() {
+    RenderQueue& queue = RenderQueue::Instance();
+    RenderDevice* device = queue.device();
+    State& s = state();
+    if (!device) return;
+    if (s.overlay && queue.accepting()) s.overlay();
+    device->BeginFrame(s.clear);
+    queue.Flush();
+    s.stats.drawCalls = device->drawCalls();
+    if (!s.pendingShots.empty()) {
+        int w = 0, h = 0;
+        bool read = device->ReadPixels(s.pixels, w, h);
+        for (const std::string& path : s.pendingShots) {
+            if (read && WritePng(path, w, h, s.pixels)) {
+                s.writtenShots.push_back(path);
+                Log::Infof("Screenshot written: {}", path);
+            } else {
+                Log::Warningf("Could not write the screenshot {}", path);
+            }
+        }
+        s.pendingShots.clear();
+    }
+    device->Present();
+    queue.Begin();
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/render/SortingLayer.h"
+
+namespace engine {
+
+namespace {
+std::vector<Renderer*>& Registry() {
+    static std::vector<Renderer*> renderers;
+    return renderers;
+}
+uint64_t nextCreationNumber = 1;
+}  // namespace
+
+Renderer::Renderer() : creationNumber_(nextCreationNumber++) {
+    auto& registry = Registry();
+    registryIndex_ = static_cast<int>(registry.size());
+    registry.push_back(this);
+}
+
+Renderer::~Renderer() {
+    Unregister();
+}
+
+void Renderer::Unregister() {
+    if (registryIndex_ < 0) return;
+    auto& registry = Registry();
+    Renderer* last = registry.back();
+    registry[static_cast<size_t>(registryIndex_)] = last;
+    last->registryIndex_ = registryIndex_;
+    registry.pop_back();
+    registryIndex_ = -1;
+}
+
+const std::vector<Renderer*>& Renderer::all() {
+    return Registry();
+}
+
+void Renderer::SetSortingLayerName(std::string name) {
+    sortingLayerName_ = std::move(name);
+    cachedLayerVersion_ = 0;
+}
+
+int Renderer::sortingLayerValue() const {
+    if (cachedLayerVersion_ != SortingLayer::version()) {
+        cachedLayerValue_ = SortingLayer::GetLayerValueFromName(sortingLayerName_);
+        cachedLayerVersion_ = SortingLayer::version();
+    }
+    return cachedLayerValue_;
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Rect.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+class Camera;
+
+// What a renderer needs to draw itself for one camera: world units to output pixels.
+struct RenderView {
+    const Camera* camera = nullptr;
+    Rect worldRect;           // the visible area
+    float pixelsPerUnit = 1;  // output pixels per world unit
+    float originX = 0;        // output pixel of world x = 0 ... see ToPixel
+    float originY = 0;
+    Vector2 ToPixel(Vector2 world) const {
+        return {originX + world.x * pixelsPerUnit, originY - world.y * pixelsPerUnit};
+    }
+};
+
+// Base of everything drawn in the world: sorting layer by name, sorting order and material.
+// Draw order is sorting layer value, then sorting order, then creation order.
+class Renderer : public Component {
+public:
+    Renderer();
+    ~Renderer() override;
+
+    const std::string& sortingLayerName() const { return sortingLayerName_; }
+    void SetSortingLayerName(std::string name);
+    int sortingLayerValue() const;
+    int sortingOrder = 0;
+
+    // Null means the default sprite material.
+    const std::shared_ptr<Material>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
+    BlendMode blendMode() const { return material_ ? material_->blendMode() : BlendMode::Alpha; }
+
+    SortKey sortKey() const { return {RenderPass::World, sortingLayerValue(), sortingOrder}; }
+    uint64_t creationNumber() const { return creationNumber_; }
+
+    // World-space bounds used for culling; empty width or height means "nothing to draw".
+    virtual Rect worldBounds() const = 0;
+    // Submits this renderer's triangles; called only when the bounds overlap the view.
+    virtual void Draw(const RenderView& view) = 0;
+    // Renderers whose bounds are never cached (they change without their transform moving).
+    virtual bool boundsChangeEveryFrame() const { return false; }
+
+    // Every live renderer, in no particular order (the render system keeps its own cache).
+    static const std::vector<Renderer*>& all();
+
+protected:
+    // Tells the culling cache that worldBounds() changed without the transform moving.
+    void MarkBoundsDirty() { ++boundsVersion_; }
+
+private:
+    friend class RenderSystem;
+    void Unregister();
+
+    std::string sortingLayerName_ = "Default";
+    mutable int cachedLayerValue_ = 0;
+    mutable unsigned cachedLayerVersion_ = 0;
+    std::shared_ptr<Material> material_;
+    uint64_t creationNumber_;
+    int registryIndex_ = -1;
+
+public:
+    // Bookkeeping of the render system's culling cache.
+    uint32_t boundsVersion_ = 0;
+};
+
+}  // namespace engine
