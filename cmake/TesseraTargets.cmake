@@ -2,6 +2,11 @@
 add_library(tessera_options INTERFACE)
 target_compile_options(tessera_options INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers)
+# GCC 12 reports false positives from inlined standard-library copies at -O2
+# (vector inserts and memmove); they say nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(tessera_options INTERFACE -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
+endif()
 if(TESSERA_WERROR)
   target_compile_options(tessera_options INTERFACE -Werror)
 endif()
