@@ -1,0 +1,164 @@
+#include "engine/render/DebugOverlay.h"
+
+#include <fmt/format.h>
+#include <array>
+#include <cctype>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+namespace {
+bool shown = false;
+Engine* installedOn = nullptr;
+double smoothedFrame = 1.0 / 60.0;
+
+// 3 x 5 glyphs, rows from the top, '#' lit.
+const char* Glyph(char c) {
+    switch (std::toupper(static_cast<unsigned char>(c))) {
+        case '0':
+            return "####.##.##.####";
+        case '1':
+            return ".#.##..#..#.###";
+        case '2':
+            return "###..#####..###";
+        case '3':
+            return "###..####..####";
+        case '4':
+            return "#.##.####..#..#";
+        case '5':
+            return "####..###..####";
+        case '6':
+            return "####..####.####";
+        case '7':
+            return "###..#..#..#..#";
+        case '8':
+            return "####.#####.####";
+        case '9':
+            return "####.####..####";
+        case 'A':
+            return ".#.#.#####.##.#";
+        case 'B':
+            return "##.#.###.#.###.";
+        case 'C':
+            return ".###..#..#...##";
+        case 'D':
+            return "##.#.##.##.###.";
+        case 'E':
+            return "####..##.#..###";
+        case 'F':
+            return "####..##.#..#..";
+        case 'G':
+            return ".###..#.##.#.##";
+        case 'H':
+            return "#.##.#####.##.#";
+        case 'I':
+            return "###.#..#..#.###";
+        case 'J':
+            return "..#..#..##.#.#.";
+        case 'K':
+            return "#.##.###.#.##.#";
+        case 'L':
+            return "#..#..#..#..###";
+        case 'M':
+            return "#.########.##.#";
+        case 'N':
+            return "##.#.##.##.##.#";
+        case 'O':
+            return ".#.#.##.##.#.#.";
+        case 'P':
+            return "##.#.###.#..#..";
+        case 'Q':
+            return ".#.#.##.###..##";
+        case 'R':
+            return "##.#.###.#.##.#";
+        case 'S':
+            return ".###...#...###.";
+        case 'T':
+            return "###.#..#..#..#.";
+        case 'U':
+            return "#.##.##.##.####";
+        case 'V':
+            return "#.##.##.##.#.#.";
+        case 'W':
+            return "#.##.########.#";
+        case 'X':
+            return "#.##.#.#.#.##.#";
+        case 'Y':
+            return "#.##.#.#..#..#.";
+        case 'Z':
+            return "###..#.#.#..###";
+        case '.':
+            return ".............#.";
+        case ':':
+            return "....#.....#....";
+        case '-':
+            return "......###......";
+        case '%':
+            return "#.#..#.#.#..#.#";
+        default:
+            return "...............";
+    }
+}
+
+constexpr SortKey kOverlayKey{RenderPass::Overlay, 1 << 30, 0};
+
+void Rect(float x, float y, float w, float h, const Color& c) {
+    Vertex q[4] = {{{x, y}, {}, c}, {{x + w, y}, {}, c}, {{x + w, y + h}, {}, c}, {{x, y + h}, {}, c}};
+    Graphics::DrawQuad(kOverlayKey, nullptr, BlendMode::Alpha, q);
+}
+
+void Draw() {
+    double dt = Time::unscaledDeltaTime;
+    if (dt > 0) smoothedFrame = smoothedFrame * 0.9 + dt * 0.1;
+    if (!shown || !installedOn) return;
+    const float scale = 2.0f;
+    const float line = 7 * scale;
+    const auto& seconds = installedOn->phaseSeconds();
+    const int phases = static_cast<int>(Phase::Count);
+    Rect(4, 4, 64 * 4 * scale, line * (phases + 2) + 8, Color(0, 0, 0, 0.6f));
+    float y = 8;
+    DebugOverlay::DrawText(fmt::format("FPS {:.1f}  {:.2f} MS", 1.0 / smoothedFrame, smoothedFrame * 1000.0),
+                           8, y, scale, Color::white());
+    y += line * 1.5f;
+    for (int i = 0; i < phases; ++i) {
+        double ms = seconds[static_cast<size_t>(i)] * 1000.0;
+        DebugOverlay::DrawText(fmt::format("{:<11}{:7.3f} MS", PhaseName(static_cast<Phase>(i)), ms), 8, y,
+                               scale, Color(0.8f, 1, 0.8f, 1));
+        Rect(8 + 24 * 4 * scale, y, static_cast<float>(std::min(ms, 16.7) / 16.7 * 100.0) * scale, 5 * scale,
+             Color(0.3f, 0.8f, 1, 0.8f));
+        y += line;
+    }
+}
+}  // namespace
+
+void DebugOverlay::Install(Engine& engine) {
+    installedOn = &engine;
+    RenderSystem::SetOverlayCallback(Draw);
+}
+
+void DebugOverlay::Toggle() {
+    shown = !shown;
+}
+void DebugOverlay::SetVisible(bool visible) {
+    shown = visible;
+}
+bool DebugOverlay::visible() {
+    return shown;
+}
+
+void DebugOverlay::DrawText(std::string_view text, float x, float y, float scale, const Color& color) {
+    float cx = x;
+    for (char c : text) {
+        const char* g = Glyph(c);
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (g[row * 3 + col] == '#') Rect(cx + col * scale, y + row * scale, scale, scale, color);
+        cx += 4 * scale;
+    }
+}
+
+}  // namespace engine
