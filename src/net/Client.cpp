@@ -1,0 +1,139 @@
+#include "net/Client.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
+#include "net/ClientTcp.h"
+#include "net/ClientUdp.h"
+#include "net/ConnectionHooks.h"
+#include "net/NetworkThread.h"
+#include "net/ThreadManager.h"
+
+namespace tessera {
+
+namespace {
+
+constexpr double kConnectionCheckSeconds = 10.0;
+
+}  // namespace
+
+Client::Client(NetSettings settings) : settings_(std::move(settings)) {}
+
+Client::~Client() {
+    // Joining the network thread first guarantees no completion still runs
+    // against this client or its transports.
+    network_.reset();
+    if (owner_) engine::ReleaseInstance(instance, this);
+}
+
+void Client::Awake() {
+    if (!engine::ClaimInstance(instance, this)) return;
+    owner_ = true;
+    port = 26950;
+    if (settings_.port != 0) port = settings_.port;
+    ip = settings_.server;
+    network_ = std::make_unique<NetworkThread>();
+    ClientHandle::RegisterNetHandlers();
+}
+
+void Client::Start() {
+    if (!owner_) return;
+    CreateTransports();
+    ConnectToServer();
+    StartConnectionCheck();
+}
+
+void Client::OnApplicationQuit() {
+    if (owner_) Disconnect();
+}
+
+void Client::OnDestroy() {
+    if (!owner_) return;
+    Disconnect();
+    engine::ReleaseInstance(instance, this);
+    network_.reset();
+    std::lock_guard guard(transportLock_);
+    tcp_.reset();
+    udp_.reset();
+}
+
+void Client::CreateTransports() {
+    auto tcp = std::make_shared<TCP>(*this, network_->context());
+    auto udp = std::make_shared<UDP>(*this, network_->context(), ip, port);
+    std::lock_guard guard(transportLock_);
+    tcp_ = std::move(tcp);
+    udp_ = std::move(udp);
+}
+
+std::shared_ptr<Client::TCP> Client::tcp() const {
+    std::lock_guard guard(transportLock_);
+    return tcp_;
+}
+
+std::shared_ptr<Client::UDP> Client::udp() const {
+    std::lock_guard guard(transportLock_);
+    return udp_;
+}
+
+void Client::InitializeClientData() {
+    std::unordered_map<int32_t, PacketHandler> table;
+    for (const auto& [id, handler] : ClientHandle::Registered())
+        table.emplace(id, handler);
+    packetHandlers = std::move(table);
+    engine::Log::Info("Initialized packets.");
+}
+
+void Client::ConnectToServer() {
+    InitializeClientData();
+    isConnected = true;
+    if (auto t = tcp()) t->Connect();
+}
+
+void Client::Disconnect() {
+    if (!isConnected.exchange(false)) return;
+    worldDataFilled = false;
+    if (auto t = tcp()) t->Close();
+    auto u = udp();
+    // Lost before a welcome: nothing to tear down; the running check reconnects.
+    if (!u || !u->HasSocket()) return;
+    u->Close();
+    myId = 0;
+    ThreadManager::ExecuteOnMainThread([] {
+        if (Client::instance != nullptr) Client::instance->ConnectionCleanup();
+    });
+}
+
+void Client::ConnectionCleanup() {
+    using Step = ConnectionHooks::CleanupStep;
+    ConnectionHooks::RunCleanup(Step::ClosePanels);
+    ConnectionHooks::ShowNotification("<color=red>Warning", "You have been disconnected from\nserver!", 3.0f);
+    ConnectionHooks::RunCleanup(Step::HideInGameMenu);
+    ConnectionHooks::RunCleanup(Step::DestroyPlayers);
+    ConnectionHooks::RunCleanup(Step::ClearWorld);
+    ConnectionHooks::RunCleanup(Step::ClearDroppedItems);
+    ConnectionHooks::RunCleanup(Step::DestroyTransient);
+    ConnectionHooks::RunCleanup(Step::ResetSignBar);
+    ConnectionHooks::RunCleanup(Step::ClearLists);
+    ConnectionHooks::RunCleanup(Step::ShowMenu);
+    CreateTransports();
+    ConnectionHooks::ShowNotification("<color=red>Error", "Server down.\ntry again later!", 5.0f);
+    ConnectToServer();
+    StartConnectionCheck();
+}
+
+void Client::StartConnectionCheck() {
+    // One check at a time: a new attempt replaces the wait of the previous one.
+    if (check_) StopRoutine(check_);
+    check_ = StartRoutine(ConnectionCheck());
+}
+
+engine::Routine Client::ConnectionCheck() {
+    co_await engine::WaitUnscaled(kConnectionCheckSeconds);
+    check_ = {};
+    if (myId.load() != 0) co_return;
+    ConnectionHooks::ShowNotification("<color=red>Error", "Cannot connect to the server,\ntrying again!",
+                                      5.0f);
+    ConnectToServer();
+    StartConnectionCheck();
+}
+
+}  // namespace tessera

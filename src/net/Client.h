@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "net/ClientHandle.h"
+#include "net/NetSettings.h"
+
+namespace tessera {
+
+class ClientTcp;
+class ClientUdp;
+class NetworkThread;
+
+// The connection to the game server: one TCP stream for nearly every message
+// and one UDP socket for the local player's position, both completed on one
+// network thread. Received messages are dispatched on the main thread through
+// ThreadManager. A lost connection tears the game down to the menu (through
+// ConnectionHooks) and connects again; until a welcome arrives, a check every
+// 10 seconds retries.
+class Client : public engine::Component {
+public:
+    using TCP = ClientTcp;
+    using UDP = ClientUdp;
+
+    static inline Client* instance = nullptr;
+    static constexpr int dataBufferSize = 65536;
+
+    // Written by the network thread during a disconnect, read by the main
+    // thread, hence atomic and process-wide.
+    static inline std::atomic<int32_t> myId{0};
+    static inline std::atomic<bool> isConnected{false};
+    // Set by the world model when world data has arrived; a disconnect clears it.
+    static inline std::atomic<bool> worldDataFilled{false};
+
+    // Main thread only.
+    static inline std::unordered_map<int32_t, PacketHandler> packetHandlers;
+
+    std::string ip;
+    int port = 26950;
+    std::string version = "KRV16";
+
+    explicit Client(NetSettings settings = {});
+    ~Client() override;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationQuit() override;
+
+    // Rebuilds the handler table from the registered handlers.
+    static void InitializeClientData();
+    void ConnectToServer();
+    // Any thread. Touches only the flags and the sockets; the rest of the
+    // clean-up is queued to the main thread.
+    void Disconnect();
+
+    std::shared_ptr<TCP> tcp() const;
+    std::shared_ptr<UDP> udp() const;
+
+    // Main thread: the clean-up after a lost connection, ending with a new
+    // connection attempt.
+    void ConnectionCleanup();
+
+private:
+    void CreateTransports();
+    void StartConnectionCheck();
+    engine::Routine ConnectionCheck();
+
+    NetSettings settings_;
+    std::unique_ptr<NetworkThread> network_;
+    mutable std::mutex transportLock_;
+    std::shared_ptr<TCP> tcp_;
+    std::shared_ptr<UDP> udp_;
+    engine::RoutineHandle check_;
+    bool owner_ = false;
+};
+
+}  // namespace tessera

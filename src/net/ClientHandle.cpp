@@ -1,0 +1,92 @@
+#include "net/ClientHandle.h"
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "net/Client.h"
+#include "net/ClientTcp.h"
+#include "net/ClientUdp.h"
+#include "net/ConnectionHooks.h"
+#include "net/ErrorText.h"
+
+namespace tessera {
+
+namespace {
+
+std::map<int32_t, PacketHandler>& Registry() {
+    static std::map<int32_t, PacketHandler> registry;
+    return registry;
+}
+
+void CallHandler(int32_t id, Packet& packet) {
+    const auto it = Client::packetHandlers.find(id);
+    if (it == Client::packetHandlers.end()) {
+        throw std::out_of_range("No handler for message id " + std::to_string(id) + ".");
+    }
+    it->second(packet);
+}
+
+}  // namespace
+
+namespace ClientHandle {
+
+bool Register(ServerPackets id, PacketHandler handler) {
+    const auto key = static_cast<int32_t>(id);
+    if (!handler) return false;
+    if (!Registry().emplace(key, std::move(handler)).second) {
+        engine::Log::Errorf("A handler for message id {} is already registered.", key);
+        return false;
+    }
+    return true;
+}
+
+void Unregister(ServerPackets id) {
+    Registry().erase(static_cast<int32_t>(id));
+}
+
+bool IsRegistered(ServerPackets id) {
+    return Registry().contains(static_cast<int32_t>(id));
+}
+
+const std::map<int32_t, PacketHandler>& Registered() {
+    return Registry();
+}
+
+void RegisterNetHandlers() {
+    if (!IsRegistered(ServerPackets::welcome)) Register(ServerPackets::welcome, &Welcome);
+}
+
+void Welcome(Packet& _packet) {
+    _packet.ReadString();
+    const int32_t id = _packet.ReadInt();
+    const std::string textureURL = _packet.ReadString();
+    Client::myId = id;
+    ConnectionHooks::OnTextureAddress(textureURL);
+    Client* client = Client::instance;
+    if (client == nullptr) return;
+    const auto tcp = client->tcp();
+    const auto udp = client->udp();
+    if (tcp && udp) udp->Connect(tcp->LocalPort());
+}
+
+}  // namespace ClientHandle
+
+void DispatchTcpMessage(std::vector<uint8_t>&& body) {
+    Packet packet(std::move(body));
+    const int32_t id = packet.ReadInt();
+    try {
+        CallHandler(id, packet);
+    } catch (...) {
+        engine::Log::Error(DescribeError(std::current_exception()));
+    }
+    packet.Dispose();
+}
+
+void DispatchUdpMessage(std::vector<uint8_t>&& body) {
+    Packet packet(std::move(body));
+    const int32_t id = packet.ReadInt();
+    CallHandler(id, packet);
+    packet.Dispose();
+}
+
+}  // namespace tessera

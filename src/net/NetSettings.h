@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace tessera {
+
+// Where the game server is. The app fills it from --server / --port.
+struct NetSettings {
+    // A numeric IPv4 address: the datagram endpoint is parsed from it.
+    std::string server = "127.0.0.1";
+    int port = 26950;
+};
+
+}  // namespace tessera

@@ -1,0 +1,14 @@
+#include "net/NetworkObjects.h"
+
+#include "engine/core/GameObject.h"
+#include "net/Client.h"
+#include "net/ThreadManager.h"
+
+namespace tessera {
+
+Client* AddNetworkObjects(const NetSettings& settings) {
+    engine::GameObject::Create("ThreadManager")->AddComponent<ThreadManager>();
+    return engine::GameObject::Create("Client")->AddComponent<Client>(settings);
+}
+
+}  // namespace tessera

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <thread>
+
+namespace tessera {
+
+// One io_context and the thread that runs it. Every socket completion of the
+// client runs on this thread, one at a time.
+class NetworkThread {
+public:
+    NetworkThread();
+    // Stops the context and joins the thread; pending completions are dropped.
+    ~NetworkThread();
+    NetworkThread(const NetworkThread&) = delete;
+    NetworkThread& operator=(const NetworkThread&) = delete;
+
+    asio::io_context& context() { return context_; }
+    bool IsCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+private:
+    asio::io_context context_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    std::thread thread_;
+};
+
+}  // namespace tessera

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "engine/core/Component.h"
+
+namespace tessera {
+
+// Moves work from any thread onto the main thread. Actions queued from any
+// thread run once per frame, in the order in which they took the lock, at the
+// start of the engine's main-queue phase. The queue is process-wide; the
+// component only connects it to the engine's frame.
+class ThreadManager : public engine::Component {
+public:
+    using Action = std::function<void()>;
+
+    // Any thread.
+    static void ExecuteOnMainThread(Action _action);
+    // Main thread. Runs the actions queued so far; actions they queue wait for
+    // the next call. The first action that fails is logged and ends the batch;
+    // the rest of that batch is dropped.
+    static void UpdateMain();
+    // Drops every pending action (between tests, or when the scene goes away).
+    static void ClearPending();
+    static size_t PendingCount();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    int hookId_ = 0;
+};
+
+}  // namespace tessera

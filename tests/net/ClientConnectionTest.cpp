@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "NetTestUtil.h"
+#include "engine/core/GameObject.h"
+#include "net/ClientHandle.h"
+#include "net/ClientSend.h"
+#include "net/ClientTcp.h"
+#include "net/ClientUdp.h"
+#include "net/ConnectionHooks.h"
+#include "net/NetworkObjects.h"
+#include "support/ScriptedPeer.h"
+
+namespace tessera {
+namespace {
+
+using test::Body;
+using test::Bytes;
+using test::Concat;
+using test::Int;
+using test::NetState;
+using test::PumpUntil;
+using test::ScriptedPeer;
+using test::TestScene;
+
+Bytes Welcome(int32_t id, const std::string& address = "http://127.0.0.1:26951/atlas.png") {
+    return Body(1, [&](Packet& p) {
+        p.Write("Welcome to the server!");
+        p.Write(id);
+        p.Write(address);
+    });
+}
+
+int CountLines(const engine::LogCapture& log, std::string_view fragment) {
+    return static_cast<int>(log.Count(fragment));
+}
+
+// A real client in a headless scene, talking to the scripted peer over loopback.
+class ClientConnection : public ::testing::Test {
+protected:
+    void StartClient(uint16_t port) {
+        client = AddNetworkObjects(NetSettings{"127.0.0.1", port});
+        scene.Step(1, 0.0);
+    }
+
+    bool Welcomed(int32_t id) {
+        peer.SendFrame(Welcome(id));
+        return PumpUntil(scene, [&] { return Client::myId == id; });
+    }
+
+    NetState state;
+    ScriptedPeer peer;
+    TestScene scene;
+    Client* client = nullptr;
+};
+
+TEST_F(ClientConnection, WelcomeOpensUdpOnTheStreamsLocalPortAndFramesFlowBothWays) {
+    std::vector<std::string> addresses;
+    ConnectionHooks::SetTextureAddressHandler([&](const std::string& a) { addresses.push_back(a); });
+    StartClient(peer.port());
+    EXPECT_TRUE(Client::isConnected);
+    EXPECT_TRUE(scene.log.Contains("Initialized packets."));
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    ASSERT_TRUE(Welcomed(42));
+    EXPECT_EQ(addresses, std::vector<std::string>{"http://127.0.0.1:26951/atlas.png"});
+
+    ASSERT_TRUE(peer.WaitForDatagrams(1));
+    EXPECT_EQ(peer.Datagrams()[0], Int(42)) << "the first datagram is the client id alone";
+    EXPECT_EQ(peer.ClientUdpPort(), peer.ClientTcpPort());
+    EXPECT_EQ(peer.ClientUdpPort(), client->tcp()->LocalPort());
+
+    // Client to server on both transports.
+    Packet tcp(18);
+    tcp.Write("");
+    ClientSend::SendTCPData(tcp);
+    ASSERT_TRUE(peer.WaitForFrames(1));
+    EXPECT_EQ(peer.Frames()[0], (Bytes{0x12, 0, 0, 0, 0, 0, 0, 0}));
+
+    Packet udp(2);
+    udp.Write(1.5f);
+    ClientSend::SendUDPData(udp);
+    ASSERT_TRUE(peer.WaitForDatagrams(2));
+    EXPECT_EQ(peer.Datagrams()[1], Concat({Int(42), Int(8), Int(2), {0, 0, 0xC0, 0x3F}}));
+
+    // Server to client on both transports, the stream split inside a length prefix.
+    std::vector<std::string> chat;
+    ASSERT_TRUE(ClientHandle::Register(ServerPackets::sendChatMessage,
+                                       [&](Packet& p) { chat.push_back(p.ReadString()); }));
+    Client::InitializeClientData();
+    const Bytes one = ScriptedPeer::Frame(Body(13, [](Packet& p) { p.Write("over tcp"); }));
+    peer.Send(Concat({one, one}), {one.size() + 2});
+    peer.SendDatagram(ScriptedPeer::Frame(Body(13, [](Packet& p) { p.Write("over udp"); })));
+    EXPECT_TRUE(PumpUntil(scene, [&] { return chat.size() >= 3; }));
+    ClientHandle::Unregister(ServerPackets::sendChatMessage);
+    EXPECT_EQ(std::count(chat.begin(), chat.end(), "over tcp"), 2);
+    EXPECT_EQ(std::count(chat.begin(), chat.end(), "over udp"), 1);
+    ConnectionHooks::SetTextureAddressHandler(nullptr);
+}
+
+TEST_F(ClientConnection, PeerClosingRunsTheCleanUpInOrderAndReconnects) {
+    std::vector<std::string> steps;
+    std::vector<int> ids;
+    using Step = ConnectionHooks::CleanupStep;
+    for (Step s : {Step::ShowMenu, Step::ClosePanels, Step::ClearWorld, Step::DestroyPlayers}) {
+        ids.push_back(ConnectionHooks::AddCleanup(s, [&steps, s] {
+            steps.push_back("step " + std::to_string(static_cast<int>(s)) +
+                            (Client::isConnected ? " connected" : ""));
+        }));
+    }
+    Client::worldDataFilled = true;
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    ASSERT_TRUE(Welcomed(7));
+    ASSERT_TRUE(peer.WaitForDatagrams(1));
+
+    peer.CloseConnection();
+    ASSERT_TRUE(PumpUntil(scene, [&] { return !steps.empty(); }));
+    EXPECT_EQ(steps, (std::vector<std::string>{"step 0", "step 2", "step 3", "step 8"}));
+    EXPECT_FALSE(Client::worldDataFilled);
+    EXPECT_EQ(Client::myId, 0);
+    EXPECT_TRUE(Client::isConnected) << "the clean-up ends by connecting again";
+    EXPECT_EQ(scene.log.Count("You have been disconnected from\nserver!"), 1u);
+    EXPECT_EQ(scene.log.Count("Server down.\ntry again later!"), 1u);
+    EXPECT_EQ(scene.log.Count("Initialized packets."), 2u);
+
+    ASSERT_TRUE(peer.WaitForConnections(2));
+    ASSERT_TRUE(Welcomed(8));
+    ASSERT_TRUE(peer.WaitForDatagrams(2));
+    EXPECT_EQ(peer.Datagrams()[1], Int(8));
+    EXPECT_EQ(peer.ClientUdpPort(), peer.ClientTcpPort());
+    for (int id : ids)
+        ConnectionHooks::RemoveCleanup(id);
+}
+
+TEST_F(ClientConnection, StreamLostBeforeTheWelcomeQueuesNoCleanUpAndTheCheckReconnects) {
+    int cleanups = 0;
+    const int id =
+        ConnectionHooks::AddCleanup(ConnectionHooks::CleanupStep::ClosePanels, [&] { ++cleanups; });
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    peer.CloseConnection();
+    ASSERT_TRUE(PumpUntil(scene, [&] { return !Client::isConnected; }));
+    scene.Step(1, 0.0);
+    EXPECT_EQ(cleanups, 0);
+    EXPECT_EQ(peer.Connections(), 1);
+
+    scene.RunFor(10.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 1);
+    EXPECT_TRUE(Client::isConnected);
+    EXPECT_TRUE(peer.WaitForConnections(2));
+    EXPECT_EQ(cleanups, 0);
+    ConnectionHooks::RemoveCleanup(id);
+}
+
+TEST_F(ClientConnection, WithNoServerTheRetryNoticeComesEveryTenSeconds) {
+    StartClient(test::UnusedLoopbackPort());
+    scene.RunFor(9.5, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 0);
+    scene.RunFor(1.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 1);
+    scene.RunFor(10.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 2);
+    scene.RunFor(30.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 5);
+    EXPECT_EQ(CountLines(scene.log, "Initialized packets."), 6) << "one table per attempt";
+}
+
+TEST_F(ClientConnection, WelcomedClientIsNotRetried) {
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    ASSERT_TRUE(Welcomed(3));
+    scene.RunFor(25.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server"), 0);
+    EXPECT_EQ(peer.Connections(), 1);
+}
+
+TEST_F(ClientConnection, BadDatagramsDisconnect) {
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    ASSERT_TRUE(Welcomed(5));
+    ASSERT_TRUE(peer.WaitForDatagrams(1));
+    peer.SendDatagram({1, 2, 3});
+    ASSERT_TRUE(PumpUntil(scene, [&] { return scene.log.Contains("You have been disconnected"); }));
+    EXPECT_TRUE(peer.WaitForConnections(2)) << "and the clean-up connects again";
+
+    ASSERT_TRUE(Welcomed(6));
+    ASSERT_TRUE(peer.WaitForDatagrams(2));
+    peer.SendDatagram(Concat({Int(100), Body(13)}));
+    ASSERT_TRUE(PumpUntil(scene, [&] { return scene.log.Count("You have been disconnected") == 2; }));
+    EXPECT_TRUE(peer.WaitForConnections(3));
+}
+
+TEST_F(ClientConnection, SecondClientDestroysItself) {
+    StartClient(peer.port());
+    engine::GameObject::Create("Client 2")->AddComponent<Client>(NetSettings{"127.0.0.1", peer.port()});
+    scene.Step(1, 0.0);
+    EXPECT_TRUE(scene.log.Contains("Instance already exists, destroying object!"));
+    EXPECT_EQ(Client::instance, client);
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    scene.Step(3, 0.0);
+    EXPECT_EQ(peer.Connections(), 1);
+}
+
+}  // namespace
+}  // namespace tessera
