@@ -1,0 +1,419 @@
+#include "engine/physics/Collider2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_edge_shape.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace engine {
+
+namespace {
+
+bool Finite(Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+Vector2 Rotate(Vector2 v, float radians) {
+    float c = std::cos(radians);
+    float s = std::sin(radians);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+// Box2D asserts on polygons whose hull collapses; those (and anything not
+// finite) are left out instead. The limits mirror Box2D's own welding distance.
+bool UsablePolygon(const std::vector<b2Vec2>& points) {
+    if (points.size() < 3 || points.size() > b2_maxPolygonVertices) return false;
+    float area = 0.0f;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const b2Vec2& a = points[i];
+        const b2Vec2& b = points[(i + 1) % points.size()];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
+        area += a.x * b.y - b.x * a.y;
+    }
+    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (const b2Vec2& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return std::fabs(area) * 0.5f > 4.0f * b2_linearSlop * b2_linearSlop && maxX - minX > b2_linearSlop &&
+           maxY - minY > b2_linearSlop;
+}
+
+bool UsableEdge(const b2Vec2& a, const b2Vec2& b) {
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y) &&
+           b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop;
+}
+
+// One shape in body space, ready for Box2D.
+struct BodyShape {
+    bool edge = false;
+    std::vector<b2Vec2> points;
+};
+
+bool SameOutline(const std::vector<BodyShape>& shapes, const std::vector<b2Fixture*>& fixtures) {
+    if (shapes.size() != fixtures.size()) return false;
+    constexpr float kTolerance = 1e-6f;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const b2Shape* shape = fixtures[i]->GetShape();
+        if (shapes[i].edge) {
+            if (shape->GetType() != b2Shape::e_edge) return false;
+            auto* e = static_cast<const b2EdgeShape*>(shape);
+            if (b2DistanceSquared(e->m_vertex1, shapes[i].points[0]) > kTolerance ||
+                b2DistanceSquared(e->m_vertex2, shapes[i].points[1]) > kTolerance)
+                return false;
+        } else {
+            if (shape->GetType() != b2Shape::e_polygon) return false;
+            // Box2D reorders a polygon's points into its hull, so compare as sets.
+            auto* p = static_cast<const b2PolygonShape*>(shape);
+            if (static_cast<size_t>(p->m_count) != shapes[i].points.size()) return false;
+            for (const b2Vec2& want : shapes[i].points) {
+                bool found = false;
+                for (int k = 0; k < p->m_count && !found; ++k) {
+                    found = b2DistanceSquared(p->m_vertices[k], want) <= kTolerance;
+                }
+                if (!found) return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Collider2D::Collider2D() = default;
+
+Collider2D::~Collider2D() {
+    // The scene may tear objects down without OnDestroy; Box2D must not keep
+    // fixtures that point at freed memory.
+    ReleaseFixtures();
+    if (body_) body_->Detach(this);
+    body_ = nullptr;
+    ReleaseOwnBody();
+}
+
+void Collider2D::Awake() {
+    world_ = AcquirePhysicsWorld();
+}
+void Collider2D::OnEnable() {
+    Join();
+}
+void Collider2D::OnDisable() {
+    Leave();
+}
+
+void Collider2D::OnDestroy() {
+    Leave();
+    ReleaseFixtures();
+    ReleaseOwnBody();
+}
+
+void Collider2D::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    // Recreating the fixtures ends the old contacts cleanly, so a pair never
+    // enters as a collision and leaves as a trigger.
+    shapesDirty_ = true;
+    ShapeChanged();
+}
+
+void Collider2D::SetOffset(Vector2 offset) {
+    if (!Finite(offset) || offset == offset_) return;
+    offset_ = offset;
+    ShapeChanged();
+}
+
+void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
+    material_ = std::move(material);
+    shapesDirty_ = true;
+    ShapeChanged();
+}
+
+float Collider2D::Friction() const {
+    if (material_) return material_->friction;
+    if (body_ && body_->sharedMaterial()) return body_->sharedMaterial()->friction;
+    return PhysicsMaterial2D{}.friction;
+}
+
+float Collider2D::Bounciness() const {
+    if (material_) return material_->bounciness;
+    if (body_ && body_->sharedMaterial()) return body_->sharedMaterial()->bounciness;
+    return PhysicsMaterial2D{}.bounciness;
+}
+
+void Collider2D::ShapeChanged() {
+    shapesDirty_ = true;
+    if (joined_) Rebuild();
+}
+
+Rigidbody2D* Collider2D::FindBody() const {
+    if (!gameObject()) return nullptr;
+    for (const Transform* t = transform(); t; t = t->parent()) {
+        Rigidbody2D* rb = t->gameObject()->GetComponent<Rigidbody2D>();
+        if (rb && rb->body_) return rb;
+    }
+    return nullptr;
+}
+
+b2Body* Collider2D::TargetBody() const {
+    return body_ ? body_->body_ : ownBody_;
+}
+
+Collider2D::Fit Collider2D::CurrentFit() const {
+    Fit fit;
+    Transform* t = transform();
+    Vector3 scale = t->lossyScale();
+    fit.scale = {scale.x, scale.y};
+    if (body_ && body_->gameObject() != gameObject()) {
+        Transform* bt = body_->transform();
+        float bodyAngle = bt->eulerZ() * Mathf::Deg2Rad;
+        Vector2 delta = Vector2(t->position()) - Vector2(bt->position());
+        fit.position = Rotate(delta, -bodyAngle);
+        fit.angle = t->eulerZ() * Mathf::Deg2Rad - bodyAngle;
+    }
+    return fit;
+}
+
+void Collider2D::Join() {
+    if (joined_ || !world_ || !gameObject()) return;
+    joined_ = true;
+    Transform* t = transform();
+    if (Rigidbody2D* rb = FindBody()) {
+        ReleaseOwnBody();  // shapes kept from a static spell live on that body
+        body_ = rb;
+        rb->Attach(this);
+        shapesDirty_ = true;
+    } else {
+        Vector2 p = t->position();
+        float angle = t->eulerZ() * Mathf::Deg2Rad;
+        if (!Finite(p) || !std::isfinite(angle)) {
+            p = {};
+            angle = 0.0f;
+        }
+        if (!ownBody_) {
+            b2BodyDef def;
+            def.type = b2_staticBody;
+            def.position = ToB2(p);
+            def.angle = angle;
+            def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+            ownBody_ = world_->world().CreateBody(&def);
+            shapesDirty_ = true;
+        } else {
+            ownBody_->SetTransform(ToB2(p), angle);
+            ownBody_->SetEnabled(true);
+        }
+        world_->AddStatic(this);
+    }
+    Rebuild();
+    seenVersion_ = t->version();
+}
+
+void Collider2D::Leave() {
+    if (!joined_) return;
+    joined_ = false;
+    if (body_) {
+        ReleaseFixtures();
+        body_->Detach(this);
+        body_ = nullptr;
+    } else if (ownBody_) {
+        ownBody_->SetEnabled(false);
+        if (world_) world_->RemoveStatic(this);
+    }
+}
+
+void Collider2D::BodyGone(bool rejoin) {
+    ReleaseFixtures();
+    body_ = nullptr;
+    joined_ = false;
+    if (rejoin && !IsPendingDestroy() && gameObject() && !gameObject()->IsPendingDestroy() &&
+        isActiveAndEnabled()) {
+        Join();
+    }
+}
+
+void Collider2D::ReleaseFixtures() {
+    if (fixtures_.empty()) return;
+    b2Body* target = TargetBody();
+    if (target) {
+        for (b2Fixture* f : fixtures_)
+            target->DestroyFixture(f);
+    }
+    fixtures_.clear();
+    shapesDirty_ = true;
+}
+
+void Collider2D::ReleaseOwnBody() {
+    if (!ownBody_) return;
+    if (!body_) ReleaseFixtures();
+    if (world_) {
+        world_->RemoveStatic(this);
+        world_->world().DestroyBody(ownBody_);
+    }
+    ownBody_ = nullptr;
+}
+
+void Collider2D::SyncWithTransform() {
+    Transform* t = transform();
+    uint64_t version = t->version();
+    if (version == seenVersion_) return;
+    seenVersion_ = version;
+    if (!body_ && ownBody_) {
+        Vector2 p = t->position();
+        float angle = t->eulerZ() * Mathf::Deg2Rad;
+        if (Finite(p) && std::isfinite(angle) &&
+            (b2DistanceSquared(ownBody_->GetPosition(), ToB2(p)) > 0.0f || ownBody_->GetAngle() != angle)) {
+            ownBody_->SetTransform(ToB2(p), angle);
+        }
+    }
+    if (shapesDirty_ || !(CurrentFit() == fitted_)) Rebuild();
+}
+
+void Collider2D::Rebuild() {
+    b2Body* target = TargetBody();
+    if (!target) return;
+    Fit fit = CurrentFit();
+    ColliderShapes outline;
+    BuildShapes(outline);
+
+    auto toBody = [&](Vector2 p) {
+        Vector2 scaled = Vector2::Scale(p + offset_, fit.scale);
+        return ToB2(Rotate(scaled, fit.angle) + fit.position);
+    };
+    std::vector<BodyShape> shapes;
+    shapes.reserve(outline.polygons.size() + outline.edges.size());
+    for (const auto& polygon : outline.polygons) {
+        BodyShape shape;
+        for (Vector2 p : polygon)
+            shape.points.push_back(toBody(p));
+        if (UsablePolygon(shape.points)) shapes.push_back(std::move(shape));
+    }
+    for (const auto& [a, b] : outline.edges) {
+        BodyShape shape{true, {toBody(a), toBody(b)}};
+        if (UsableEdge(shape.points[0], shape.points[1])) shapes.push_back(std::move(shape));
+    }
+    fitted_ = fit;
+
+    if (!shapesDirty_ && SameOutline(shapes, fixtures_)) return;
+    ReleaseFixtures();
+    shapesDirty_ = false;
+
+    b2FixtureDef def;
+    def.friction = Friction();
+    def.restitution = Bounciness();
+    def.density = 1.0f;
+    def.isSensor = isTrigger_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    fixtures_.reserve(shapes.size());
+    for (const BodyShape& shape : shapes) {
+        if (shape.edge) {
+            b2EdgeShape edge;
+            edge.SetTwoSided(shape.points[0], shape.points[1]);
+            def.shape = &edge;
+            fixtures_.push_back(target->CreateFixture(&def));
+        } else {
+            b2PolygonShape polygon;
+            polygon.Set(shape.points.data(), static_cast<int32>(shape.points.size()));
+            def.shape = &polygon;
+            fixtures_.push_back(target->CreateFixture(&def));
+        }
+    }
+}
+
+Rect Collider2D::bounds() const {
+    std::vector<Vector2> points;
+    if (!fixtures_.empty()) {
+        const b2Body* target = TargetBody();
+        const b2Transform& xf = target->GetTransform();
+        for (const b2Fixture* f : fixtures_) {
+            const b2Shape* shape = f->GetShape();
+            if (shape->GetType() == b2Shape::e_edge) {
+                auto* e = static_cast<const b2EdgeShape*>(shape);
+                points.push_back(FromB2(b2Mul(xf, e->m_vertex1)));
+                points.push_back(FromB2(b2Mul(xf, e->m_vertex2)));
+            } else if (shape->GetType() == b2Shape::e_polygon) {
+                auto* p = static_cast<const b2PolygonShape*>(shape);
+                for (int i = 0; i < p->m_count; ++i)
+                    points.push_back(FromB2(b2Mul(xf, p->m_vertices[i])));
+            }
+        }
+    } else if (gameObject()) {
+        ColliderShapes outline;
+        BuildShapes(outline);
+        Transform* t = transform();
+        Vector3 scale = t->lossyScale();
+        float angle = t->eulerZ() * Mathf::Deg2Rad;
+        Vector2 origin = t->position();
+        auto toWorld = [&](Vector2 p) {
+            return Rotate(Vector2::Scale(p + offset_, {scale.x, scale.y}), angle) + origin;
+        };
+        for (const auto& polygon : outline.polygons)
+            for (Vector2 p : polygon)
+                points.push_back(toWorld(p));
+        for (const auto& [a, b] : outline.edges) {
+            points.push_back(toWorld(a));
+            points.push_back(toWorld(b));
+        }
+    }
+    if (points.empty()) return {};
+    Vector2 lo = points[0], hi = points[0];
+    for (Vector2 p : points) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+int Collider2D::GetContacts(std::span<ContactPoint2D> out) const {
+    const b2Body* target = TargetBody();
+    if (!target || fixtures_.empty() || out.empty()) return 0;
+    size_t written = 0;
+    for (const b2ContactEdge* edge = target->GetContactList(); edge && written < out.size();
+         edge = edge->next) {
+        b2Contact* contact = edge->contact;
+        if (!contact->IsTouching() || !contact->IsEnabled()) continue;
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        bool selfIsA = fa->GetUserData().pointer == reinterpret_cast<uintptr_t>(this);
+        bool selfIsB = fb->GetUserData().pointer == reinterpret_cast<uintptr_t>(this);
+        if (!selfIsA && !selfIsB) continue;
+        if (fa->IsSensor() || fb->IsSensor()) continue;
+        auto* other = reinterpret_cast<Collider2D*>((selfIsA ? fb : fa)->GetUserData().pointer);
+        if (!other) continue;
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        // Box2D's normal points from A to B; ours points at this collider.
+        Vector2 normal = FromB2(selfIsA ? -manifold.normal : manifold.normal);
+        int count = contact->GetManifold()->pointCount;
+        for (int i = 0; i < count && written < out.size(); ++i) {
+            ContactPoint2D& c = out[written++];
+            c.point = FromB2(manifold.points[i]);
+            c.normal = normal;
+            c.separation = manifold.separations[i];
+            c.collider = const_cast<Collider2D*>(this);
+            c.otherCollider = other;
+            c.otherRigidbody = other->attachedRigidbody();
+        }
+    }
+    return static_cast<int>(written);
+}
+
+bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
+    for (const b2Fixture* f : fixtures_) {
+        if (f->TestPoint(ToB2(worldPoint))) return true;
+    }
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/physics/PhysicsTypes.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody2D;
+
+// The outline a collider is made of, in the collider object's local space
+// before its scale: convex polygons (at most 8 points each) and two-sided segments.
+struct ColliderShapes {
+    std::vector<std::vector<Vector2>> polygons;
+    std::vector<std::pair<Vector2, Vector2>> edges;
+};
+
+// Base of the 2D colliders. A collider belongs to the nearest Rigidbody2D on
+// its object or an ancestor; without one it is static and has a body of its
+// own, so that enabling or disabling it only adds or removes its broad-phase
+// entries. Shapes take the object's world scale on x and y (z is ignored; a
+// negative scale mirrors the outline and the offset) and are rebuilt when that
+// scale changes.
+class Collider2D : public Component {
+public:
+    ~Collider2D() override;
+
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger);
+    // Marks the collider as worked by an effector on the object; the flag is
+    // kept for the code that runs one-way platforms and does not change contacts here.
+    bool usedByEffector() const { return usedByEffector_; }
+    void SetUsedByEffector(bool used) { usedByEffector_ = used; }
+    Vector2 offset() const { return offset_; }
+    void SetOffset(Vector2 offset);
+    // Null falls back to the body's material, then to the default one.
+    const std::shared_ptr<PhysicsMaterial2D>& sharedMaterial() const { return material_; }
+    void SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material);
+
+    Rigidbody2D* attachedRigidbody() const { return body_; }
+    // World-space box around the shapes as last fitted; empty when the collider
+    // is not in the simulation.
+    Rect bounds() const;
+    // Current touching contacts, up to out.size(); returns how many were written.
+    int GetContacts(std::span<ContactPoint2D> out) const;
+    bool OverlapPoint(Vector2 worldPoint) const;
+    // Number of Box2D fixtures; 0 while disabled or degenerate.
+    int shapeCount() const { return static_cast<int>(fixtures_.size()); }
+
+    // "BoxCollider2D", "EdgeCollider2D", "PolygonCollider2D".
+    virtual const char* KindName() const = 0;
+
+protected:
+    Collider2D();
+
+    virtual void BuildShapes(ColliderShapes& out) const = 0;
+    // Subclasses call this after changing their outline.
+    void ShapeChanged();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody2D;
+
+    // The pose of the shapes on their Box2D body: collider scale, and the
+    // collider's position and angle relative to the body.
+    struct Fit {
+        Vector2 scale{1.0f, 1.0f};
+        Vector2 position;
+        float angle = 0.0f;  // radians
+        bool operator==(const Fit&) const = default;
+    };
+
+    Rigidbody2D* FindBody() const;
+    b2Body* TargetBody() const;
+    Fit CurrentFit() const;
+    // Enters the simulation: on the nearest body, or on the own static body.
+    void Join();
+    // Leaves it; a static collider keeps its shapes on its disabled body so that
+    // joining again is cheap.
+    void Leave();
+    // Called by a body that is going away; rejoin makes the collider look for
+    // another body (or go static) when it is still in the scene.
+    void BodyGone(bool rejoin);
+    void SyncWithTransform();
+    // Fits the shapes to the current transform, skipping Box2D work when the
+    // outline would come out the same.
+    void Rebuild();
+    void ReleaseFixtures();
+    void ReleaseOwnBody();
+    float Friction() const;
+    float Bounciness() const;
+
+    std::shared_ptr<PhysicsWorld> world_;
+    Rigidbody2D* body_ = nullptr;  // attached body, or null when static
+    b2Body* ownBody_ = nullptr;    // the static body used without a Rigidbody2D
+    std::vector<b2Fixture*> fixtures_;
+
+    bool isTrigger_ = false;
+    bool usedByEffector_ = false;
+    Vector2 offset_;
+    std::shared_ptr<PhysicsMaterial2D> material_;
+
+    Fit fitted_;
+    uint64_t seenVersion_ = 0;
+    bool joined_ = false;
+    bool shapesDirty_ = true;
+    int listIndex_ = -1;
+};
+
+}  // namespace engine

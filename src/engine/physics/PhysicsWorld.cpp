@@ -1,0 +1,239 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/ContactListener2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace engine {
+
+namespace {
+
+Collider2D* ColliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+}
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Vector2 gravity) : world_(ToB2(gravity)) {
+    world_.SetContactListener(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    world_.SetContactListener(nullptr);
+}
+
+void PhysicsWorld::AddBody(Rigidbody2D* body) {
+    if (body->listIndex_ >= 0) return;
+    body->listIndex_ = static_cast<int>(bodies_.size());
+    bodies_.push_back(body);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody2D* body) {
+    if (body->listIndex_ < 0) return;
+    auto index = static_cast<size_t>(body->listIndex_);
+    bodies_[index] = bodies_.back();
+    bodies_[index]->listIndex_ = static_cast<int>(index);
+    bodies_.pop_back();
+    body->listIndex_ = -1;
+}
+
+void PhysicsWorld::AddStatic(Collider2D* collider) {
+    if (collider->listIndex_ >= 0) return;
+    collider->listIndex_ = static_cast<int>(statics_.size());
+    statics_.push_back(collider);
+}
+
+void PhysicsWorld::RemoveStatic(Collider2D* collider) {
+    if (collider->listIndex_ < 0) return;
+    auto index = static_cast<size_t>(collider->listIndex_);
+    statics_[index] = statics_.back();
+    statics_[index]->listIndex_ = static_cast<int>(index);
+    statics_.pop_back();
+    collider->listIndex_ = -1;
+}
+
+void PhysicsWorld::Step(float dt) {
+    SyncFromTransforms();
+    stepping_ = true;
+    ++stepCount_;
+    world_.Step(dt, kVelocityIterations, kPositionIterations);
+    stepping_ = false;
+    WriteBackPoses();
+    DeliverEvents();
+}
+
+void PhysicsWorld::SyncFromTransforms() {
+    // Refits may add or remove list entries (a collider whose body went away
+    // becomes static), so walk by index over a list that only grows at the end.
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        bodies_[i]->SyncWithTransform();
+    for (size_t i = 0; i < statics_.size(); ++i)
+        statics_[i]->SyncWithTransform();
+}
+
+void PhysicsWorld::WriteBackPoses() {
+    for (Rigidbody2D* body : bodies_)
+        body->CapturePose();
+}
+
+void PhysicsWorld::Interpolate(float alpha) {
+    for (Rigidbody2D* body : bodies_)
+        body->ApplyInterpolation(alpha);
+}
+
+void PhysicsWorld::BeginContact(b2Contact* contact) {
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (!a || !b) return;
+    PairKey key{a->GetInstanceID(), b->GetInstanceID()};
+    if (key.first > key.second) {
+        std::swap(key.first, key.second);
+        std::swap(a, b);
+    }
+    PairState& pair = pairs_[key];
+    if (pair.touching++ > 0) return;
+    pair.a = a;
+    pair.b = b;
+    pair.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    pair.enteredAtStep = stepCount_;
+
+    Event e{pair.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, a, b, {}, {}, {}};
+    if (!pair.trigger) {
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        int points = contact->GetManifold()->pointCount;
+        b2Vec2 point{0.0f, 0.0f};
+        for (int i = 0; i < points; ++i)
+            point += manifold.points[i];
+        if (points > 0) point = (1.0f / static_cast<float>(points)) * point;
+        b2Vec2 normal = manifold.normal;
+        // Box2D's normal runs from fixture A to fixture B; the pair may be swapped.
+        if (ColliderOf(contact->GetFixtureA()) != a) normal = -normal;
+        const b2Body* bodyA = a == ColliderOf(contact->GetFixtureA()) ? contact->GetFixtureA()->GetBody()
+                                                                      : contact->GetFixtureB()->GetBody();
+        const b2Body* bodyB = a == ColliderOf(contact->GetFixtureA()) ? contact->GetFixtureB()->GetBody()
+                                                                      : contact->GetFixtureA()->GetBody();
+        b2Vec2 relative =
+            bodyB->GetLinearVelocityFromWorldPoint(point) - bodyA->GetLinearVelocityFromWorldPoint(point);
+        e.point = FromB2(point);
+        e.normal = FromB2(normal);
+        e.relativeVelocity = FromB2(relative);
+    }
+    events_.push_back(std::move(e));
+}
+
+void PhysicsWorld::EndContact(b2Contact* contact) {
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (!a || !b) return;
+    PairKey key{a->GetInstanceID(), b->GetInstanceID()};
+    if (key.first > key.second) std::swap(key.first, key.second);
+    auto it = pairs_.find(key);
+    if (it == pairs_.end()) return;
+    if (--it->second.touching > 0) return;
+    bool trigger = it->second.trigger;
+    events_.push_back(Event{
+        trigger ? EventKind::TriggerExit : EventKind::CollisionExit, it->second.a, it->second.b, {}, {}, {}});
+    pairs_.erase(it);
+}
+
+void PhysicsWorld::DeliverEvents() {
+    // Callbacks may enable, disable or destroy colliders, which makes Box2D
+    // report more contact ends; those land in events_ for the next delivery.
+    delivering_.clear();
+    delivering_.swap(events_);
+    for (const Event& e : delivering_)
+        Dispatch(e);
+    delivering_.clear();
+    DeliverTriggerStays();
+}
+
+namespace {
+
+// Every enabled listener on the collider's object and, when the collider
+// belongs to a body on another object, on the body's object too.
+std::vector<std::pair<Ref<Component>, ContactListener2D*>> ListenersOf(Collider2D* self) {
+    std::vector<std::pair<Ref<Component>, ContactListener2D*>> out;
+    auto collect = [&out](GameObject* go) {
+        if (!go || go->IsPendingDestroy() || !go->activeInHierarchy()) return;
+        for (const auto& c : go->components()) {
+            if (c->IsPendingDestroy() || !c->enabled()) continue;
+            if (auto* listener = dynamic_cast<ContactListener2D*>(c.get()))
+                out.emplace_back(c.get(), listener);
+        }
+    };
+    collect(self->gameObject());
+    Rigidbody2D* body = self->attachedRigidbody();
+    if (body && body->gameObject() != self->gameObject()) collect(body->gameObject());
+    return out;
+}
+
+}  // namespace
+
+void PhysicsWorld::Dispatch(const Event& e) {
+    auto deliver = [&e](const Ref<Collider2D>& selfRef, const Ref<Collider2D>& otherRef, bool selfIsA) {
+        Collider2D* self = selfRef.Get();
+        if (!self || !otherRef) return;
+        for (auto& [component, listener] : ListenersOf(self)) {
+            // An earlier callback may have destroyed either side or this listener.
+            Collider2D* other = otherRef.Get();
+            if (!component || !other || !selfRef) return;
+            switch (e.kind) {
+                case EventKind::TriggerEnter:
+                    listener->OnTriggerEnter2D(other);
+                    break;
+                case EventKind::TriggerExit:
+                    listener->OnTriggerExit2D(other);
+                    break;
+                case EventKind::CollisionEnter:
+                case EventKind::CollisionExit: {
+                    Collision2D collision;
+                    collision.collider = other;
+                    collision.otherCollider = selfRef.Get();
+                    collision.rigidbody = other->attachedRigidbody();
+                    collision.point = e.point;
+                    // e.normal runs from a to b; the receiver is pushed away from the other side.
+                    collision.normal = selfIsA ? -e.normal : e.normal;
+                    collision.relativeVelocity = selfIsA ? e.relativeVelocity : -e.relativeVelocity;
+                    if (e.kind == EventKind::CollisionEnter) {
+                        listener->OnCollisionEnter2D(collision);
+                    } else {
+                        listener->OnCollisionExit2D(collision);
+                    }
+                    break;
+                }
+            }
+        }
+    };
+    deliver(e.a, e.b, true);
+    deliver(e.b, e.a, false);
+}
+
+void PhysicsWorld::DeliverTriggerStays() {
+    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> stays;
+    for (const auto& [key, pair] : pairs_) {
+        if (pair.trigger && pair.enteredAtStep != stepCount_) stays.emplace_back(pair.a, pair.b);
+    }
+    for (auto& [a, b] : stays) {
+        auto deliver = [](const Ref<Collider2D>& selfRef, const Ref<Collider2D>& otherRef) {
+            Collider2D* self = selfRef.Get();
+            if (!self) return;
+            for (auto& [component, listener] : ListenersOf(self)) {
+                Collider2D* other = otherRef.Get();
+                if (!component || !other || !selfRef) return;
+                listener->OnTriggerStay2D(other);
+            }
+        };
+        deliver(a, b);
+        deliver(b, a);
+    }
+}
+
+}  // namespace engine

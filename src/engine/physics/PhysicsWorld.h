@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <box2d/b2_world.h>
+#include <box2d/b2_world_callbacks.h>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine {
+
+class Collider2D;
+class Rigidbody2D;
+
+inline b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+inline Vector2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
+
+// The Box2D world behind the physics components; internal to the physics
+// folder. Components hold it by shared pointer, so it outlives every body and
+// fixture made in it whatever order things are torn down in.
+//
+// Box2D calls the contact listener inside Step (and when fixtures or bodies go
+// away); those calls only record events, which DeliverEvents hands to the
+// components afterwards, on the main thread, outside the locked world.
+class PhysicsWorld : private b2ContactListener {
+public:
+    explicit PhysicsWorld(Vector2 gravity);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    b2World& world() { return world_; }
+    const b2World& world() const { return world_; }
+
+    // One fixed step: read moved transforms, simulate, write poses back,
+    // deliver contact callbacks.
+    void Step(float dt);
+    // Moves interpolating bodies' transforms to `alpha` (0..1) of the way from
+    // the pose before the latest step to the pose after it.
+    void Interpolate(float alpha);
+
+    // Moves bodies whose objects game code moved, and refits colliders.
+    void SyncFromTransforms();
+
+    void AddBody(Rigidbody2D* body);
+    void RemoveBody(Rigidbody2D* body);
+    void AddStatic(Collider2D* collider);
+    void RemoveStatic(Collider2D* collider);
+
+    size_t stepCount() const { return stepCount_; }
+
+private:
+    enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
+    struct Event {
+        EventKind kind;
+        Ref<Collider2D> a;
+        Ref<Collider2D> b;
+        Vector2 point;
+        Vector2 normal;            // from a towards b
+        Vector2 relativeVelocity;  // velocity of b relative to a
+    };
+
+    // Touching state per pair of colliders, keyed by their instance ids, which
+    // stay unique for the run. A pair can touch through several fixtures at
+    // once (a box on two edges of a tile outline); enter and exit fire on the
+    // first and last of them.
+    struct PairState {
+        Ref<Collider2D> a;
+        Ref<Collider2D> b;
+        int touching = 0;
+        bool trigger = false;
+        size_t enteredAtStep = 0;
+    };
+    using PairKey = std::pair<uint64_t, uint64_t>;
+
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+
+    void WriteBackPoses();
+    void DeliverEvents();
+    void DeliverTriggerStays();
+    void Dispatch(const Event& e);
+
+    b2World world_;
+    std::vector<Rigidbody2D*> bodies_;
+    std::vector<Collider2D*> statics_;
+    std::vector<Event> events_;
+    std::vector<Event> delivering_;
+    std::map<PairKey, PairState> pairs_;
+    size_t stepCount_ = 0;
+    bool stepping_ = false;
+};
+
+// The world of the running engine, made (and its step installed) on first use.
+std::shared_ptr<PhysicsWorld> AcquirePhysicsWorld();
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "PhysicsFixtures.h"
+
+using namespace engine;
+using tessera::test::Body;
+using tessera::test::FixedSteps;
+using tessera::test::MakeBox;
+using tessera::test::MakeFloor;
+using tessera::test::MakeTile;
+using tessera::test::TestScene;
+
+namespace {
+
+// Box2D keeps a skin of two polygon radii minus the linear slop between
+// resting shapes: the box's bottom sits this far above the tile's top.
+constexpr float kRestGap = 0.015f;
+
+TEST(RigidbodyTest, BoxFallsOntoATileOutlineAndRestsOnItsTop) {
+    TestScene t;
+    MakeTile(0, 0);
+    Body body = MakeBox({0.0f, 3.0f});
+    FixedSteps(t, 150);  // 3 s: long enough to land and settle
+    float bottom = body.go->transform()->position().y - 0.45f;
+    EXPECT_NEAR(bottom, 0.5f + kRestGap, 0.004f);
+    EXPECT_NEAR(body.rb->velocity().y, 0.0f, 1e-3f);
+
+    // Held for much longer, it never creeps into the tile.
+    FixedSteps(t, 500);
+    EXPECT_NEAR(body.go->transform()->position().y - 0.45f, 0.5f + kRestGap, 0.004f);
+    EXPECT_NEAR(body.go->transform()->position().x, 0.0f, 1e-4f);
+}
+
+TEST(RigidbodyTest, FastFallingBodyDoesNotTunnelThroughATile) {
+    TestScene t;
+    MakeTile(0, 0);
+    Body body = MakeBox({0.0f, 40.0f}, {0.5f, 0.5f});
+    body.rb->SetVelocity({0.0f, -60.0f});  // 1.2 units per step, more than the tile is thick
+    FixedSteps(t, 200);
+    EXPECT_GT(body.go->transform()->position().y, 0.5f);
+}
+
+struct FallCase {
+    float gravityScale;
+    float drag;
+};
+
+class FallTest : public ::testing::TestWithParam<FallCase> {};
+
+// The fall follows v <- (v + g*s*dt) / (1 + drag*dt), then y <- y + v*dt, step by step.
+TEST_P(FallTest, VelocityAndHeightFollowGravityScaleAndDrag) {
+    const FallCase c = GetParam();
+    TestScene t;
+    Body body = MakeBox({0.0f, 100.0f});
+    body.rb->SetGravityScale(c.gravityScale);
+    body.rb->SetDrag(c.drag);
+    const int steps = 50;
+    FixedSteps(t, steps);
+
+    double v = 0.0;
+    double y = 100.0;
+    const double dt = Time::fixedDeltaTime;
+    for (int i = 0; i < steps; ++i) {
+        v = (v + -9.81 * c.gravityScale * dt) / (1.0 + c.drag * dt);
+        y += v * dt;
+    }
+    EXPECT_NEAR(body.rb->velocity().y, v, 1e-3 + std::fabs(v) * 1e-4);
+    EXPECT_NEAR(body.go->transform()->position().y, y, 2e-3);
+    EXPECT_NEAR(body.rb->position().y, y, 2e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndDrags, FallTest,
+                         ::testing::Values(FallCase{1.0f, 0.0f}, FallCase{2.0f, 0.0f}, FallCase{0.5f, 1.5f},
+                                           FallCase{2.0f, 3.0f}, FallCase{0.0f, 0.0f}));
+
+TEST(RigidbodyTest, DragSlowsAHorizontalGlideByTheDocumentedFactor) {
+    TestScene t;
+    Body body = MakeBox({0.0f, 0.0f});
+    body.rb->SetGravityScale(0.0f);
+    body.rb->SetDrag(3.0f);
+    body.rb->SetVelocity({10.0f, 0.0f});
+    FixedSteps(t, 10);
+    double expected = 10.0 / std::pow(1.0 + 3.0 * Time::fixedDeltaTime, 10);
+    EXPECT_NEAR(body.rb->velocity().x, expected, 1e-3);
+}
+
+TEST(RigidbodyTest, SwitchingToStaticAndBackKeepsTheBodyWhereItWas) {
+    TestScene t;
+    MakeFloor(-2, 2);
+    Body body = MakeBox({0.0f, 5.0f});
+    FixedSteps(t, 20);  // falling, in mid air
+    Vector3 before = body.go->transform()->position();
+    ASSERT_LT(before.y, 5.0f);
+
+    body.rb->SetBodyType(RigidbodyType2D::Static);
+    EXPECT_STREQ(ToString(body.rb->bodyType()), "Static");
+    FixedSteps(t, 25);
+    EXPECT_EQ(body.go->transform()->position(), before);
+    EXPECT_EQ(body.rb->position(), Vector2(before));
+
+    body.rb->SetBodyType(RigidbodyType2D::Dynamic);
+    EXPECT_EQ(body.rb->position(), Vector2(before));
+    EXPECT_EQ(body.rb->velocity(), Vector2(0.0f, 0.0f));
+    FixedSteps(t, 1);
+    // Falls again from rest: one step of gravity, not the speed it had before.
+    EXPECT_NEAR(body.go->transform()->position().y, before.y - 9.81f * 0.02f * 0.02f, 1e-4f);
+}
+
+TEST(RigidbodyTest, StaticBodyFollowsTransformWritesAndDynamicBodyTeleports) {
+    TestScene t;
+    Body body = MakeBox({0.0f, 5.0f});
+    body.rb->SetBodyType(RigidbodyType2D::Static);
+    for (int i = 0; i < 10; ++i) {
+        Vector3 p = body.go->transform()->position();
+        body.go->transform()->SetPosition({p.x + 0.1f, p.y, 0.0f});
+        t.Step(1, 1.0 / 60.0);
+    }
+    EXPECT_NEAR(body.rb->position().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(body.go->transform()->position().x, 1.0f, 1e-4f);
+
+    body.rb->SetBodyType(RigidbodyType2D::Dynamic);
+    body.go->transform()->SetPosition({7.0f, 3.0f, 0.0f});
+    FixedSteps(t, 1);
+    EXPECT_NEAR(body.rb->position().x, 7.0f, 1e-5f);
+    EXPECT_NEAR(body.rb->position().y, 3.0f - 9.81f * 0.02f * 0.02f, 1e-4f);
+}
+
+TEST(RigidbodyTest, VelocityWrittenBeforeTheBodyExistsIsKept) {
+    TestScene t;
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    GameObject* go = GameObject::Create("child", parent->transform());
+    auto* rb = go->AddComponent<Rigidbody2D>();
+    rb->SetGravityScale(0.0f);
+    rb->SetVelocity({2.0f, 0.0f});
+    parent->SetActive(true);
+    FixedSteps(t, 10);
+    EXPECT_NEAR(go->transform()->position().x, 0.4f, 1e-4f);
+}
+
+struct InterpolationCase {
+    RigidbodyInterpolation2D mode;
+    float expectedShownX;  // after 3 frames of 0.01 s at 10 units/s: one step done, half way to the next
+};
+
+class InterpolationTest : public ::testing::TestWithParam<InterpolationCase> {};
+
+TEST_P(InterpolationTest, DrawnPositionBetweenSteps) {
+    TestScene t;
+    Body body = MakeBox({0.0f, 0.0f});
+    body.rb->SetGravityScale(0.0f);
+    body.rb->SetInterpolation(GetParam().mode);
+    body.rb->SetVelocity({10.0f, 0.0f});
+    t.Step(3, 0.01);
+    ASSERT_NEAR(body.rb->position().x, 0.2f, 1e-5f);  // the simulated pose is one step on
+    EXPECT_NEAR(body.go->transform()->position().x, GetParam().expectedShownX, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InterpolationTest,
+                         ::testing::Values(InterpolationCase{RigidbodyInterpolation2D::None, 0.2f},
+                                           InterpolationCase{RigidbodyInterpolation2D::Interpolate, 0.1f}));
+
+TEST(RigidbodyTest, InterpolationDoesNotUndoATeleport) {
+    TestScene t;
+    Body body = MakeBox({0.0f, 0.0f});
+    body.rb->SetGravityScale(0.0f);
+    body.rb->SetInterpolation(RigidbodyInterpolation2D::Interpolate);
+    body.rb->SetVelocity({10.0f, 0.0f});
+    t.Step(3, 0.01);
+    body.go->transform()->SetPosition({-5.0f, 2.0f, 0.0f});
+    t.Step(1, 0.005);  // a frame with no fixed step
+    EXPECT_EQ(body.go->transform()->position(), Vector3(-5.0f, 2.0f, 0.0f));
+    t.Step(3, 0.01);
+    EXPECT_NEAR(body.rb->position().x, -5.0f + 10.0f * 0.02f * 2, 1e-3f);
+    EXPECT_NEAR(body.rb->position().y, 2.0f, 1e-5f);
+}
+
+TEST(RigidbodyTest, ModeNamesAreReadable) {
+    EXPECT_STREQ(ToString(RigidbodyType2D::Dynamic), "Dynamic");
+    EXPECT_STREQ(ToString(RigidbodyType2D::Kinematic), "Kinematic");
+    EXPECT_STREQ(ToString(CollisionDetectionMode2D::Continuous), "Continuous");
+    EXPECT_STREQ(ToString(CollisionDetectionMode2D::Discrete), "Discrete");
+    EXPECT_STREQ(ToString(RigidbodyInterpolation2D::Interpolate), "Interpolate");
+    EXPECT_STREQ(ToString(RigidbodyInterpolation2D::None), "None");
+}
+
+TEST(RigidbodyTest, NonFiniteInputIsIgnored) {
+    TestScene t;
+    Body body = MakeBox({1.0f, 2.0f});
+    body.rb->SetGravityScale(0.0f);
+    body.rb->SetVelocity({NAN, 1.0f});
+    body.rb->SetDrag(INFINITY);
+    body.go->transform()->SetPosition({NAN, 0.0f, 0.0f});
+    FixedSteps(t, 3);
+    EXPECT_EQ(body.rb->position(), Vector2(1.0f, 2.0f));
+    EXPECT_EQ(body.rb->velocity(), Vector2(0.0f, 0.0f));
+    EXPECT_EQ(body.rb->drag(), 0.0f);
+    EXPECT_EQ(body.go->transform()->position(), Vector3(1.0f, 2.0f, 0.0f));
+}
+
+}  // namespace
