@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Vector2.h"
+#include "engine/render/Graphics.h"
+
+namespace engine {
+
+class RectTransform;
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+// The root of a tree of interface elements.
+//
+// A screen canvas covers the output. Its units are those of a 1920 x 1080
+// reference screen, scaled to the output by the geometric mean of the width and
+// height ratios (width and height matched equally), so a layout keeps its
+// proportions at every window size. World positions of its elements are in
+// these units, origin at the bottom-left corner of the screen.
+//
+// A world canvas is an object in the world: its rectangle is in the canvas
+// object's local units and its Transform scale maps them to world units. It
+// draws among sprites by sorting layer and order, and texts on it are
+// rasterised at the size they have on screen.
+class Canvas final : public Component {
+public:
+    Canvas();
+    ~Canvas() override;
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;
+    std::string sortingLayerName = "Default";
+    Vector2 referenceResolution{1920.0f, 1080.0f};
+    float matchWidthOrHeight = 0.5f;
+    // Whether pointer hit tests see this canvas. World canvases hold labels
+    // that must not swallow presses meant for the world, so they start off.
+    bool receivesPointer = true;
+
+    void SetRenderMode(RenderMode mode);
+
+    // Output pixels per canvas unit (screen canvases); 1 for world canvases.
+    float scaleFactor() const;
+    // Canvas-unit size of the screen (screen canvases).
+    Vector2 canvasSize() const;
+    // Bottom-left-origin output pixels to this canvas's world units.
+    Vector2 ScreenToCanvasPoint(Vector2 screen) const;
+    Vector2 CanvasToScreenPoint(Vector2 canvasPoint) const;
+    // World coordinates of the tree to output pixels (top-left origin, y down);
+    // false when there is nothing to draw through (no camera for a world canvas).
+    bool WorldToPixel(Transform::Affine& out) const;
+    SortKey sortKey() const;
+
+    // Resizes a screen canvas's rectangle to the current output.
+    void FitToScreen();
+
+    // The canvas whose tree holds `t` (the nearest one above, itself included).
+    static Canvas* Find(const Transform* t);
+    static const std::vector<Canvas*>& all();
+
+    // Output size used when no output is open (tests, tools).
+    static void SetFallbackScreenSize(int width, int height);
+    static Vector2 ScreenSize();
+
+    void Awake() override;
+
+private:
+    void Unregister();
+};
+
+}  // namespace engine
