@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "GameHarness.h"
+#include "server/game/GameServer.h"
+#include "server/net/NetServer.h"
+#include "tools/bot/BotClient.h"
+
+namespace tessera::server::test {
+
+// The real server (sockets, store, game rules) on a free loopback port,
+// running its game thread in the background.
+class ServerHarness {
+public:
+    explicit ServerHarness(const std::string& dataDir) : catalog(FixtureCatalog()) {
+        store = std::make_unique<Store>(dataDir);
+        NetConfig netConfig;
+        netConfig.bindAddress = "127.0.0.1";
+        netConfig.port = 0;
+        net = std::make_unique<NetServer>(netConfig);
+        GameConfig config;
+        config.atlasUrl = "http://127.0.0.1:26951/atlas.png";
+        config.hashCost = PasswordHash::Cost::Minimum;
+        game = std::make_unique<GameServer>(config, catalog, *store, *net);
+        net->Attach(*game);
+        thread = std::thread([this] { net->Run(); });
+    }
+    ~ServerHarness() { Stop(); }
+
+    void Stop() {
+        if (!thread.joinable()) return;
+        net->Stop();
+        thread.join();
+    }
+    uint16_t Port() const { return net->Port(); }
+
+    ItemCatalog catalog;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<NetServer> net;
+    std::unique_ptr<GameServer> game;
+    std::thread thread;
+};
+
+// An io_context on its own thread for test clients.
+class ClientThread {
+public:
+    ClientThread() : work(asio::make_work_guard(io)), thread([this] { io.run(); }) {}
+    ~ClientThread() {
+        work.reset();
+        io.stop();
+        thread.join();
+    }
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::thread thread;
+};
+
+}  // namespace tessera::server::test

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "GameHarness.h"
+#include "engine/core/Log.h"
+
+namespace tessera::server {
+namespace {
+
+using test::GameHarness;
+using test::Sent;
+
+std::vector<int> Ids(const std::vector<Sent>& sent) {
+    std::vector<int> ids;
+    for (const auto& s : sent)
+        ids.push_back(s.id);
+    return ids;
+}
+
+TEST(GameServerLogin, EveryReplyCode) {
+    GameHarness h;
+    h.game->OnConnect(1, "127.0.0.1");
+    h.game->OnConnect(2, "127.0.0.1");
+    h.game->OnConnect(3, "127.0.0.1");
+    EXPECT_EQ(h.Auth(1, "Alice", "pw1", false), 0);  // registered and logged in
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* password;
+        bool isLogin;
+        const char* version;
+        int code;
+    } cases[] = {
+        {"name taken ignoring case", "ALICE", "x", false, "KRV16", 1},
+        {"no such account", "nobody", "x", true, "KRV16", 2},
+        {"wrong password", "alice", "pw2", true, "KRV16", 3},
+        {"old protocol", "alice", "pw1", true, "KRV15", 4},
+        {"empty password", "alice", "", true, "KRV16", 5},
+        {"empty name", "  ", "pw", false, "KRV16", 5},
+        {"already in game", "alice", "pw1", true, "KRV16", 6},
+    };
+    for (const auto& c : cases) {
+        h.now += 10.0;  // stay clear of the login rate limit
+        EXPECT_EQ(h.Auth(2, c.name, c.password, c.isLogin, c.version), c.code) << c.what;
+    }
+    // Once Alice leaves, the same login succeeds.
+    h.game->OnDisconnect(1);
+    h.now += 10.0;
+    EXPECT_EQ(h.Auth(3, "alice", "pw1", true), 0);
+}
+
+TEST(GameServerLogin, SuccessSendsAccountWorldListCatalogAndInventoryInOrder) {
+    GameHarness h;
+    engine::LogCapture capture;
+    h.game->OnConnect(1, "127.0.0.1");
+    auto welcome = h.transport.Take(1);
+    ASSERT_EQ(welcome.size(), 1u);
+    ASSERT_EQ(welcome[0].id, static_cast<int>(ServerPackets::welcome));
+    Packet w = welcome[0].Open();
+    w.ReadString();
+    EXPECT_EQ(w.ReadInt(), 1);
+    EXPECT_EQ(w.ReadString(), "http://127.0.0.1:1/atlas.png");
+
+    ASSERT_EQ(h.Auth(1, "Bob_1", "hunter2!", false), 0);
+    auto sent = h.transport.Take(1);
+    EXPECT_EQ(Ids(sent), (std::vector<int>{15, 31, 6, 9}));
+
+    Packet reply = sent[0].Open();
+    EXPECT_EQ(reply.ReadString(), "Bob_1");
+    EXPECT_EQ(reply.ReadString(), "hunter2!");  // echoed for the client's credential store
+    EXPECT_EQ(reply.ReadInt(), 0);
+    reply.ReadString();
+    EXPECT_EQ(reply.ReadInt(), 1);  // level
+    EXPECT_EQ(reply.ReadInt(), 0);  // role
+    EXPECT_EQ(reply.ReadLong(), 500);
+    reply.ReadString();
+    EXPECT_EQ(reply.ReadString(), "");  // no owned worlds yet
+    EXPECT_EQ(reply.UnreadLength(), 0);
+
+    Packet items = sent[2].Open();
+    ASSERT_EQ(items.ReadInt(), h.catalog.Count());
+    for (int i = 0; i < h.catalog.Count(); ++i) {
+        int length = items.ReadInt();
+        auto bytes = items.ReadBytes(length);
+        auto record = nlohmann::json::parse(std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(record["name"], h.catalog.Get(i).name);
+    }
+    EXPECT_EQ(items.UnreadLength(), 0);
+
+    Packet inv = sent[3].Open();
+    auto json = nlohmann::json::parse(Compress::DecompressString(inv.ReadString()));
+    EXPECT_EQ(json["items"].size(), static_cast<size_t>(h.catalog.Count()));
+    EXPECT_EQ(json["items"][7]["quantity"], 1);
+    EXPECT_NO_THROW(Compress::DecompressString(inv.ReadString()));
+
+    // The password never reaches the log.
+    for (const auto& line : capture.Lines())
+        EXPECT_EQ(line.find("hunter2!"), std::string::npos) << line;
+}
+
+TEST(GameServerLogin, MessagesBeforeLoginChangeNothing) {
+    GameHarness h;
+    h.game->OnConnect(1, "127.0.0.1");
+    h.transport.Take(1);
+    h.Join(1, "START");
+    h.Chat(1, "hello");
+    EXPECT_TRUE(h.transport.Take(1).empty());
+    EXPECT_EQ(h.game->PlayersIn("START"), 0);
+}
+
+TEST(GameServerWorlds, JoinSendsWorldThenPickupsThenSpawnsForEveryone) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    auto first = h.transport.Take(1);
+    auto data = std::find_if(first.begin(), first.end(), [](const Sent& s) { return s.id == 30; });
+    ASSERT_NE(data, first.end());
+    auto world = GameHarness::DecodeWorld(*data);
+    EXPECT_EQ(world.name, "START");
+    EXPECT_EQ(static_cast<int>(world.fg.size()), world.width * world.height);
+    EXPECT_EQ(static_cast<int>(world.bg.size()), world.width * world.height);
+    for (const auto& [id, health] : world.fg)
+        EXPECT_EQ(health, h.catalog.HealthOf(id));
+    EXPECT_EQ(world.color.size(), 7u);
+    EXPECT_EQ(world.color[0], '#');
+    EXPECT_EQ(world.theme, "forest");
+    EXPECT_GT(world.value, 0);
+    EXPECT_EQ(first.back().id, static_cast<int>(ServerPackets::spawnPlayer));
+
+    h.Enter(2, "bob", "  start ");
+    auto second = h.transport.Take(2);
+    std::vector<int> spawned;
+    for (const auto& s : second) {
+        if (s.id != 2) continue;
+        Packet p = s.Open();
+        spawned.push_back(p.ReadInt());
+        std::string name = p.ReadString();
+        p.ReadInt();
+        p.ReadString();
+        p.ReadVector2();
+        p.ReadVector2();
+        p.ReadVector2();
+        std::string costumes = p.ReadString();
+        EXPECT_EQ(costumes.front(), ':');
+        p.ReadString();
+        p.ReadInt();
+        EXPECT_EQ(p.UnreadLength(), 0);
+    }
+    EXPECT_EQ(spawned, (std::vector<int>{1, 2}));  // the one already there, then bob himself
+    auto toAlice = h.transport.Of(1, ServerPackets::spawnPlayer);
+    ASSERT_EQ(toAlice.size(), 1u);
+    EXPECT_EQ(toAlice[0].Open().ReadInt(), 2);
+    EXPECT_EQ(h.game->PlayersIn("START"), 2);
+}
+
+TEST(GameServerWorlds, BadNamesGetReplyThreeAndNoWorld) {
+    GameHarness h;
+    h.game->OnConnect(1, "127.0.0.1");
+    ASSERT_EQ(h.Auth(1, "alice", "pw", false), 0);
+    for (const char* name : {"", "has space",
+                             "\xC3\x9c"
+                             "BER",
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}) {
+        h.transport.Take(1);
+        h.now += 10.0;
+        h.Join(1, name);
+        auto replies = h.transport.Of(1, ServerPackets::reply);
+        ASSERT_EQ(replies.size(), 1u) << name;
+        EXPECT_EQ(replies[0].Open().ReadInt(), 3);
+        EXPECT_TRUE(h.transport.Of(1, ServerPackets::tempWorldData).empty());
+    }
+}
+
+TEST(GameServerWorlds, LeavingAndSwitchingWorldsTellTheOthers) {
+    GameHarness h;
+    h.Enter(1, "alice", "ONE");
+    h.Enter(2, "bob", "ONE");
+    h.transport.Take(1);
+    h.transport.Take(2);
+    h.now += 10.0;
+    h.Join(2, "TWO");  // a join while in a world leaves the old one first
+    auto bob = h.transport.Take(2);
+    ASSERT_GE(bob.size(), 2u);
+    EXPECT_EQ(bob[0].id, static_cast<int>(ServerPackets::reply));
+    EXPECT_EQ(bob[0].Open().ReadInt(), 1);
+    auto gone = h.transport.Of(1, ServerPackets::disconnectUser);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].Open().ReadInt(), 2);
+    EXPECT_EQ(h.game->PlayersIn("ONE"), 1);
+    EXPECT_EQ(h.game->PlayersIn("TWO"), 1);
+
+    Packet leave(ClientPackets::leaveWorld);
+    leave.Write(static_cast<int32_t>(1));
+    h.Message(1, leave);
+    auto replies = h.transport.Of(1, ServerPackets::reply);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].Open().ReadInt(), 1);
+    EXPECT_EQ(h.game->PlayersIn("ONE"), 0);
+}
+
+TEST(GameServerWorlds, WorldListShowsActiveWorldsWithCounts) {
+    GameHarness h;
+    h.Enter(1, "alice", "BUSY");
+    h.Enter(2, "bob", "BUSY");
+    h.Enter(3, "carol", "QUIET");
+    h.game->OnConnect(4, "127.0.0.1");
+    ASSERT_EQ(h.Auth(4, "dave", "pw", false), 0);
+    auto list = h.transport.Of(4, ServerPackets::sendActiveWorlds);
+    ASSERT_EQ(list.size(), 1u);
+    Packet p = list[0].Open();
+    EXPECT_EQ(p.ReadString(), "BUSY");
+    EXPECT_EQ(p.ReadString(), "BUSY:2|QUIET:1");
+}
+
+TEST(GameServerRelays, MovesGoToOthersOverDatagramsSizesToOthersAnimationsToAll) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.Enter(2, "bob", "START");
+    h.transport.Take(1);
+    h.transport.Take(2);
+
+    h.Move(1, 12.5f, 33.25f);
+    auto moves = h.transport.Take(2);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].id, static_cast<int>(ServerPackets::playerPosition));
+    EXPECT_TRUE(moves[0].udp);
+    Packet m = moves[0].Open();
+    EXPECT_EQ(m.ReadInt(), 1);
+    auto pos = m.ReadVector2();
+    EXPECT_FLOAT_EQ(pos.x, 12.5f);
+    EXPECT_FLOAT_EQ(pos.y, 33.25f);
+    EXPECT_TRUE(h.transport.Take(1).empty());  // never echoed to the mover
+
+    Packet size(ClientPackets::playerSize);
+    size.Write(engine::Vector3(-1.0f, 1.0f, 1.0f));
+    h.Message(1, size);
+    EXPECT_TRUE(h.transport.Take(1).empty());
+    auto sizes = h.transport.Of(2, ServerPackets::playerSize);
+    ASSERT_EQ(sizes.size(), 1u);
+    Packet s = sizes[0].Open();
+    EXPECT_EQ(s.ReadInt(), 1);
+    EXPECT_FLOAT_EQ(s.ReadVector2().x, -1.0f);
+
+    Packet anim(ClientPackets::changeAnimation);
+    anim.Write(static_cast<int32_t>(1));
+    h.Message(1, anim);
+    EXPECT_EQ(h.transport.Of(1, ServerPackets::changeAnimation).size(), 1u);
+    EXPECT_EQ(h.transport.Of(2, ServerPackets::changeAnimation).size(), 1u);
+}
+
+TEST(GameServerRelays, EffectsCarryTheSendersRealId) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.Enter(2, "bob", "START");
+    h.transport.Take(1);
+    h.transport.Take(2);
+    Packet gold(45);
+    gold.Write(engine::Vector2(3.0f, 4.0f));
+    gold.Write(static_cast<int32_t>(2));  // claims to be bob
+    h.Message(1, gold);
+    Packet bolt(51);
+    bolt.Write(engine::Vector2(1.0f, 1.0f));
+    bolt.Write(engine::Vector2(2.0f, 2.0f));
+    h.Message(1, bolt);
+    auto got = h.transport.Take(2);
+    ASSERT_EQ(got.size(), 2u);
+    Packet g = got[0].Open();
+    g.ReadVector2();
+    EXPECT_EQ(g.ReadInt(), 1);
+    EXPECT_EQ(g.UnreadLength(), 0);
+    Packet b = got[1].Open();
+    b.ReadVector2();
+    b.ReadVector2();
+    EXPECT_EQ(b.ReadInt(), 1);
+    EXPECT_TRUE(h.transport.Take(1).empty());
+    // A wrongly sized effect is malformed.
+    Packet bad(46);
+    bad.Write(static_cast<int32_t>(1));
+    bad.ToArray();
+    EXPECT_FALSE(h.game->OnTcpMessage(1, std::span<const uint8_t>(bad.ToArray())));
+}
+
+TEST(GameServerRelays, TruncatedMessagesAreRejected) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    std::vector<uint8_t> bodies[] = {
+        {3, 0, 0, 0, 7, 0, 0, 0},  // editWorldData without its point
+        {5, 0, 0, 0, 9, 0, 0, 0},  // chat whose text length runs past the end
+        {1, 0},                    // not even an identifier
+    };
+    for (const auto& body : bodies)
+        EXPECT_FALSE(h.game->OnTcpMessage(1, body));
+}
+
+TEST(GameServerChat, LinesAndBubblesReachTheWorldWithTagsRemoved) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.Enter(2, "bob", "START");
+    h.transport.Take(1);
+    h.transport.Take(2);
+    h.Chat(1, "<color=red>hi</color> <<b>b>there");
+    for (int client : {1, 2}) {
+        auto lines = h.transport.Of(client, ServerPackets::sendChatMessage);
+        ASSERT_EQ(lines.size(), 1u);
+        std::string line = lines[0].Open().ReadString();
+        EXPECT_NE(line.find("alice"), std::string::npos);
+        EXPECT_NE(line.find("hi there"), std::string::npos);
+        EXPECT_EQ(line.find("color=red"), std::string::npos);
+        EXPECT_EQ(line.find("<b>"), std::string::npos);
+        auto bubbles = h.transport.Of(client, ServerPackets::sendChatBubble);
+        ASSERT_EQ(bubbles.size(), 1u);
+        Packet b = bubbles[0].Open();
+        EXPECT_EQ(b.ReadInt(), 1);
+        EXPECT_EQ(b.ReadString(), "hi there");
+        EXPECT_GT(b.ReadFloat(), 0.0f);
+    }
+}
+
+TEST(GameServerChat, FloodingIsLimited) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.transport.Take(1);
+    for (int i = 0; i < 50; ++i)
+        h.Chat(1, "spam");
+    auto lines = h.transport.Of(1, ServerPackets::sendChatMessage);
+    EXPECT_GT(lines.size(), 0u);
+    EXPECT_LT(lines.size(), 10u);
+}
+
+TEST(GameServerChat, BioIsStrippedStoredAndSentToTheWorld) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.Enter(2, "bob", "START");
+    h.transport.Take(2);
+    Packet bio(ClientPackets::changeBio);
+    bio.Write(std::string_view("<size=300%>builder</size>"));
+    h.Message(1, bio);
+    auto updates = h.transport.Of(2, ServerPackets::updateClientData);
+    ASSERT_EQ(updates.size(), 1u);
+    Packet u = updates[0].Open();
+    EXPECT_EQ(u.ReadInt(), 1);
+    EXPECT_EQ(u.ReadString(), "builder");
+    EXPECT_EQ(h.store->FindAccount("alice")->bio, "builder");
+}
+
+TEST(GameServerChat, ChangeAuthDataChecksThePassword) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.transport.Take(1);
+    Packet wrong(ClientPackets::changeAuthData);
+    wrong.Write(std::string_view("not-it"));
+    wrong.Write(std::string_view("newpass"));
+    wrong.Write(static_cast<int32_t>(0));
+    h.Message(1, wrong);
+    auto notes = h.transport.Of(1, ServerPackets::sendNotification);
+    ASSERT_EQ(notes.size(), 1u);
+    Packet n = notes[0].Open();
+    n.ReadString();
+    EXPECT_EQ(n.ReadString(), "Password doesn't match");
+    EXPECT_TRUE(PasswordHash::Verify(h.store->FindAccount("alice")->passwordHash, "secret-alice"));
+
+    h.now += 10.0;
+    Packet right(ClientPackets::changeAuthData);
+    right.Write(std::string_view("secret-alice"));
+    right.Write(std::string_view("newpass"));
+    right.Write(static_cast<int32_t>(0));
+    h.Message(1, right);
+    EXPECT_EQ(h.transport.Of(1, ServerPackets::sendNotification).size(), 2u);
+    std::string hash = h.store->FindAccount("alice")->passwordHash;
+    EXPECT_TRUE(PasswordHash::Verify(hash, "newpass"));
+    EXPECT_FALSE(PasswordHash::Verify(hash, "secret-alice"));
+}
+
+}  // namespace
+}  // namespace tessera::server

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "server/game/RateLimiter.h"
+#include "server/game/TextRules.h"
+
+namespace tessera::server {
+namespace {
+
+TEST(TextRules, UserNamesAllowOnlyLettersDigitsAndUnderscores) {
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {{"alice", true},
+                 {"Bob_42", true},
+                 {"ab", false},
+                 {"a b c", false},
+                 {"x;DROP TABLE", false},
+                 {"<b>me</b>", false},
+                 {"", false},
+                 {"名前名前", false},
+                 {"abcdefghijklmnopqrst", true},
+                 {"abcdefghijklmnopqrstu", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRules::IsValidUserName(c.name), c.valid) << c.name;
+}
+
+TEST(TextRules, WorldNamesAreTrimmedUpperCaseLettersAndDigits) {
+    struct Case {
+        const char* input;
+        const char* expected;  // nullptr = refused
+    } cases[] = {{"start", "START"},
+                 {"  My2World ", "MY2WORLD"},
+                 {"", nullptr},
+                 {"   ", nullptr},
+                 {"bad name", nullptr},
+                 {"../etc", nullptr},
+                 {"ABCDEFGHIJKLMNOPQRSTUVWX", "ABCDEFGHIJKLMNOPQRSTUVWX"},
+                 {"ABCDEFGHIJKLMNOPQRSTUVWXY", nullptr},
+                 {"wörld", nullptr}};
+    for (const auto& c : cases) {
+        auto result = TextRules::NormalizeWorldName(c.input);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(result.has_value()) << c.input;
+        } else {
+            ASSERT_TRUE(result.has_value()) << c.input;
+            EXPECT_EQ(*result, c.expected);
+        }
+    }
+}
+
+TEST(TextRules, RichTextTagsCannotSurviveStripping) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"hello", "hello"},        {"<color=red>evil</color>", "evil"}, {"<<b>b>bold", "bold"},
+        {"<size=999%>big", "big"}, {"a < b and c > d", "a  d"},         {"I <3 you", "I <3 you"},
+        {"tab\there", "tabhere"},  {"line\nbreak", "line\nbreak"},      {"<sprite=0><sprite index=3>", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRules::StripRichText(c.input, 200), c.expected) << c.input;
+}
+
+TEST(TextRules, StrippingCutsLongTextOnACharacterBoundary) {
+    std::string text = "ab" + std::string("\xC3\xA9");  // "abé": é takes two bytes
+    EXPECT_EQ(TextRules::StripRichText(text, 3), "ab");
+    EXPECT_EQ(TextRules::StripRichText(text, 4), text);
+}
+
+TEST(TextRules, SignTextsLoseListSeparators) {
+    EXPECT_EQ(TextRules::CleanSignText("a|b^c<i>d</i>"), "abcd");
+    EXPECT_EQ(TextRules::CleanSignText(std::string(500, 'x')).size(), TextRules::kMaxSign);
+}
+
+TEST(RateLimiter, AllowsABurstThenTheSustainedRate) {
+    RateLimiter limiter(2.0, 3.0);
+    int allowed = 0;
+    for (int i = 0; i < 10; ++i)
+        allowed += limiter.Allow(0.0) ? 1 : 0;
+    EXPECT_EQ(allowed, 3);
+    EXPECT_FALSE(limiter.Allow(0.4));
+    EXPECT_TRUE(limiter.Allow(0.5));
+    EXPECT_FALSE(limiter.Allow(0.5));
+    // Time going backwards never mints tokens.
+    EXPECT_FALSE(limiter.Allow(0.1));
+}
+
+}  // namespace
+}  // namespace tessera::server
