@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
 
     try {
         ItemCatalog catalog = ItemCatalog::FromFile((std::filesystem::path(assets) / "items.json").string());
+        GameData data = GameData::FromFile((std::filesystem::path(assets) / "gamedata.json").string());
+        catalog.ApplyGameData(data);
         Store store(dataDir);
         NetConfig netConfig;
         netConfig.bindAddress = bind;
@@ -69,7 +71,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         GameConfig gameConfig;
-        gameConfig.atlasUrl = "http://" + publicHost + ":" + std::to_string(http.Port()) + "/atlas.png";
+        gameConfig.httpBaseUrl = "http://" + publicHost + ":" + std::to_string(http.Port()) + "/";
+        gameConfig.atlasUrl = gameConfig.httpBaseUrl + "atlas.png";
+        gameConfig.data = data;
         gameConfig.hashCost = fastHash ? PasswordHash::Cost::Minimum : PasswordHash::Cost::Interactive;
         for (const auto& name : operators)
             gameConfig.operators.insert(tessera::server::TextRules::Lower(name));

@@ -32,7 +32,7 @@ GameServer::GameServer(GameConfig config_, const ItemCatalog& catalog_, Store& s
       catalog(catalog_),
       store(store_),
       transport(transport_),
-      generator(catalog_),
+      generator(catalog_, config.data),
       dropRng(config.dropSeed) {
     if (!config.clock) {
         auto start = std::chrono::steady_clock::now();
@@ -163,6 +163,9 @@ bool GameServer::OnTcpMessage(int clientID, std::span<const uint8_t> body) {
                 break;
             case ClientPackets::changeAuthData:
                 HandleAuthData(*c, p);
+                break;
+            case ClientPackets::buyPack:
+                HandleBuyPack(*c, p);
                 break;
             case ClientPackets::playerMovement:
                 HandleMovement(*c, p);
@@ -334,6 +337,7 @@ void GameServer::FinishLogin(int clientID, AccountRecord account, bool created, 
     SendWorldList(*c);
     SendItemCatalog(*c);
     SendInventory(*c);
+    SendShopAndNews(*c);
 }
 
 void GameServer::SendWorldList(Client& c) {
@@ -506,6 +510,14 @@ GameServer::LoadedWorld& GameServer::OpenWorld(const std::string& name) {
         lw->world = generator.Generate(name);
         store.SaveWorld(lw->world);
     }
+    // Planting times are not stored: seeds found on load start growing afresh.
+    World& w = lw->world;
+    for (int y = 0; y < w.Height(); ++y) {
+        for (int x = 0; x < w.Width(); ++x) {
+            auto grow = config.data.growSeconds.find(w.At(World::kForeground, x, y).id);
+            if (grow != config.data.growSeconds.end()) w.Growing()[{x, y}] = Now() + grow->second;
+        }
+    }
     return *worlds.emplace(name, std::move(lw)).first->second;
 }
 
@@ -676,6 +688,7 @@ void GameServer::HandleEffect(Client& c, int messageID, Packet& p) {
 void GameServer::Tick() {
     double now = Now();
     for (auto& [name, lw] : worlds) {
+        GrowSeeds(*lw, now);
         for (auto [layer, x, y] : lw->world.HealTiles(catalog, now, config.healSeconds)) {
             ToWorld(*lw, EditFrame(lw->world, layer, x, y, 0));
         }

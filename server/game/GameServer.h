@@ -13,6 +13,7 @@
 
 #include "engine/core/Vector2.h"
 #include "protocol/Packet.h"
+#include "server/game/GameData.h"
 #include "server/game/Inventory.h"
 #include "server/game/ItemCatalog.h"
 #include "server/game/RateLimiter.h"
@@ -26,6 +27,8 @@ namespace tessera::server {
 
 struct GameConfig {
     std::string atlasUrl;
+    std::string httpBaseUrl;  // prefix of the news picture addresses, ending in "/"
+    GameData data;
     std::string protocolVersion = "KRV16";
     PasswordHash::Cost hashCost = PasswordHash::Cost::Interactive;
     std::set<std::string> operators;  // lower-case user names allowed to use operator commands
@@ -103,6 +106,7 @@ private:
     void HandleAuthData(Client& c, Packet& p);
     void HandleChat(Client& c, Packet& p);
     void HandleEffect(Client& c, int messageID, Packet& p);
+    void HandleBuyPack(Client& c, Packet& p);
 
     // Steps shared by handlers.
     void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);
@@ -110,6 +114,8 @@ private:
     void SendWorldList(Client& c);
     void SendItemCatalog(Client& c);
     void SendInventory(Client& c);
+    void SendShopAndNews(Client& c);
+    void GrowSeeds(LoadedWorld& lw, double now);
     void LeaveWorld(Client& c, bool silent);
     LoadedWorld& OpenWorld(const std::string& name);
     void Punch(Client& c, LoadedWorld& lw, int x, int y);

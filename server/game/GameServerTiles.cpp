@@ -79,6 +79,7 @@ void GameServer::BreakTile(LoadedWorld& lw, int layer, int x, int y, int puncher
     tile.id = 0;
     tile.health = catalog.HealthOf(0);
     w.ClearDamage(layer, x, y);
+    if (layer == World::kForeground) w.Growing().erase({x, y});
     ToWorld(lw, EditFrame(w, layer, x, y, puncher));
     if (layer == World::kForeground && catalog.Get(old).isSign) {
         w.Signs().erase({x, y});
@@ -137,6 +138,10 @@ bool GameServer::Place(Client& c, LoadedWorld& lw, int itemID, int x, int y) {
     w.ClearDamage(layer, x, y);
     w.dirty = true;
     SetCount(c, itemID, c.inventory.Count(itemID) - 1);
+    if (auto grow = config.data.growSeconds.find(itemID);
+        layer == World::kForeground && grow != config.data.growSeconds.end()) {
+        w.Growing()[{x, y}] = Now() + grow->second;
+    }
     ToWorld(lw, EditFrame(w, layer, x, y, c.id));
     if (layer == World::kForeground && item.isSign) {
         w.Signs()[{x, y}] = "";

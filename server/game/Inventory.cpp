@@ -65,7 +65,8 @@ Inventory Inventory::Starter(const ItemCatalog& catalog) {
     Inventory inventory;
     if (catalog.Has(ItemCatalog::kFist)) inventory.Set(ItemCatalog::kFist, 1);
     if (catalog.Has(ItemCatalog::kWrench)) inventory.Set(ItemCatalog::kWrench, 1);
-    for (const char* name : {"Dirt", "Stone", "Grass", "Wood Block", "Sign"}) {
+    for (const char* name :
+         {"Dirt", "Stone", "Grass", "Wood Block", "Sign", "Wooden Sign", "Wooden Platform"}) {
         if (auto id = catalog.FindByName(name)) inventory.Set(*id, 20);
     }
     int seeds = 0;

@@ -1,5 +1,7 @@
 #include "server/game/ItemCatalog.h"
 
+#include "server/game/GameData.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -92,6 +94,19 @@ ItemCatalog ItemCatalog::FromFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return FromJson(text.str());
+}
+
+void ItemCatalog::ApplyGameData(const GameData& data) {
+    auto role = [&](const char* name, int current) {
+        int id = data.Role(name, current);
+        return Has(id) ? id : current;
+    };
+    mainDoorID = role("mainDoor", mainDoorID);
+    bedrockID = role("bedrock", bedrockID);
+    gemID = role("gem", gemID);
+    for (const auto& [seed, block] : data.grows) {
+        if (Has(seed) && Has(block)) items[static_cast<size_t>(block)].seedID = seed;
+    }
 }
 
 std::optional<int> ItemCatalog::FindByName(std::string_view name) const {

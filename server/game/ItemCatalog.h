@@ -7,6 +7,8 @@
 
 namespace tessera::server {
 
+struct GameData;
+
 // One catalog entry as the server needs it. The JSON text the catalog was
 // loaded from is kept verbatim so clients receive exactly the shipped records.
 struct CatalogItem {
@@ -42,6 +44,9 @@ public:
     // that is not an array of objects.
     static ItemCatalog FromJson(std::string_view text);
     static ItemCatalog FromFile(const std::string& path);
+    // Takes the roles and seeds of the asset build's game data over the
+    // names guessed from the catalog.
+    void ApplyGameData(const GameData& data);
 
     int Count() const { return static_cast<int>(items.size()); }
     bool Has(int id) const { return id >= 0 && id < Count(); }

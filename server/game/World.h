@@ -69,6 +69,9 @@ public:
     void ClearDamage(int layer, int x, int y);
     // Restores every tile untouched since `now - healSeconds` to full health
     // and returns the healed (layer, x, y) triples.
+    // Seeds planted on the foreground, by tile, with the time they are grown.
+    std::map<std::pair<int, int>, double>& Growing() { return growing; }
+
     std::vector<std::tuple<int, int, int>> HealTiles(const ItemCatalog& catalog, double now,
                                                      double healSeconds);
 
@@ -93,6 +96,7 @@ private:
     std::map<int, DroppedItem> drops;
     int nextDropID = 1;
     std::map<std::tuple<int, int, int>, double> damaged;
+    std::map<std::pair<int, int>, double> growing;
 };
 
 }  // namespace tessera::server

@@ -42,7 +42,7 @@ int FirstSolidBlock(const ItemCatalog& catalog) {
 
 }  // namespace
 
-WorldGenerator::WorldGenerator(const ItemCatalog& catalog_) : catalog(catalog_) {
+WorldGenerator::WorldGenerator(const ItemCatalog& catalog_, const GameData& data) : catalog(catalog_) {
     int fallback = FirstSolidBlock(catalog);
     auto pick = [&](std::initializer_list<const char*> names, int otherwise) {
         for (const char* name : names) {
@@ -65,6 +65,21 @@ WorldGenerator::WorldGenerator(const ItemCatalog& catalog_) : catalog(catalog_) 
             }
         }
     }
+    auto role = [&](const char* name, int current) {
+        int id = data.Role(name, current);
+        return catalog.Has(id) ? id : current;
+    };
+    bedrock = role("bedrock", bedrock);
+    stone = role("stone", stone);
+    dirt = role("dirt", dirt);
+    grass = role("grass", grass);
+    water = role("water", water);
+    door = role("mainDoor", door);
+    backdrop = role("caveBackground", backdrop);
+    for (int ore : data.ores) {
+        if (catalog.Has(ore)) ores.push_back(ore);
+    }
+    if (!ores.empty()) return;
     for (const auto& item : catalog.Items()) {
         if (item.typeID == 1 && item.name.find("Ore") != std::string::npos && !item.background)
             ores.push_back(item.id);

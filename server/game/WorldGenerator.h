@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "server/game/GameData.h"
 #include "server/game/ItemCatalog.h"
 #include "server/game/World.h"
 
@@ -15,7 +16,9 @@ public:
     static constexpr int kWidth = 100;
     static constexpr int kHeight = 60;
 
-    explicit WorldGenerator(const ItemCatalog& catalog);
+    // Block kinds come from the game data's roles when it names them, else
+    // from catalog names.
+    explicit WorldGenerator(const ItemCatalog& catalog, const GameData& data = GameData{});
 
     World Generate(const std::string& name) const;
 

@@ -91,7 +91,7 @@ private:
 // transport and a clock the test moves by hand.
 class GameHarness {
 public:
-    explicit GameHarness(std::string dataDir = "") {
+    explicit GameHarness(std::string dataDir = "", GameData data = GameData{}) {
         if (dataDir.empty()) {
             temp = std::make_unique<TempDir>();
             dataDir = temp->Str();
@@ -100,6 +100,9 @@ public:
         store = std::make_unique<Store>(dataDir);
         GameConfig config;
         config.atlasUrl = "http://127.0.0.1:1/atlas.png";
+        config.httpBaseUrl = "http://127.0.0.1:1/";
+        catalog.ApplyGameData(data);
+        config.data = std::move(data);
         config.hashCost = PasswordHash::Cost::Minimum;
         config.operators = {"opuser"};
         config.clock = [this] { return now; };

@@ -1,0 +1,68 @@
+#include "server/game/GameData.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace tessera::server {
+
+GameData GameData::FromJson(const std::string& text) {
+    nlohmann::json root = nlohmann::json::parse(text);
+    if (!root.is_object()) throw std::runtime_error("game data is not a JSON object");
+    GameData data;
+    if (root.contains("roles") && root["roles"].is_object()) {
+        for (const auto& [name, value] : root["roles"].items()) {
+            if (value.is_number_integer()) data.roles[name] = value.get<int>();
+        }
+    }
+    if (root.contains("seeds") && root["seeds"].is_array()) {
+        for (const auto& s : root["seeds"]) {
+            if (!s.is_object() || !s.contains("seed") || !s.contains("grows")) continue;
+            if (!s["seed"].is_number_integer() || !s["grows"].is_number_integer()) continue;
+            int seed = s["seed"].get<int>();
+            data.grows[seed] = s["grows"].get<int>();
+            data.growSeconds[seed] = s.value("seconds", 60.0);
+        }
+    }
+    if (root.contains("ores") && root["ores"].is_array()) {
+        for (const auto& o : root["ores"]) {
+            if (o.is_number_integer()) data.ores.push_back(o.get<int>());
+        }
+    }
+    if (root.contains("packs") && root["packs"].is_array()) {
+        for (const auto& p : root["packs"]) {
+            if (!p.is_object()) continue;
+            Pack pack;
+            pack.id = p.value("id", 0);
+            pack.cost = p.value("cost", 0);
+            pack.title = p.value("title", std::string());
+            auto ids = p.value("itemIDs", std::vector<int>{});
+            auto counts = p.value("itemCounts", std::vector<int>{});
+            for (size_t i = 0; i < ids.size() && i < counts.size(); ++i)
+                pack.items.emplace_back(ids[i], counts[i]);
+            pack.json = p.dump();
+            data.packs.push_back(std::move(pack));
+        }
+    }
+    if (root.contains("news") && root["news"].is_array()) {
+        for (const auto& n : root["news"]) {
+            if (!n.is_object()) continue;
+            data.news.push_back(News{n.value("id", 0), n.value("title", std::string()),
+                                     n.value("details", std::string()), n.value("image", std::string())});
+        }
+    }
+    return data;
+}
+
+GameData GameData::FromFile(const std::string& path) {
+    if (!std::filesystem::exists(path)) return GameData{};
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return FromJson(text.str());
+}
+
+}  // namespace tessera::server

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessera::server {
+
+// The economy tables the asset build writes beside the catalog: item roles,
+// seeds and how long they take to grow, ores, shop packs and news entries.
+// Every part is optional; a missing file gives an empty table.
+struct GameData {
+    struct Pack {
+        int id = 0;
+        int cost = 0;
+        std::string title;
+        std::vector<std::pair<int, int>> items;  // item id, count
+        std::string json;                        // the record as sent to clients
+    };
+    struct News {
+        int id = 0;
+        std::string title;
+        std::string details;
+        std::string image;  // path under the assets root
+    };
+
+    std::map<std::string, int> roles;
+    std::map<int, int> grows;           // seed id -> block it grows into
+    std::map<int, double> growSeconds;  // seed id -> seconds to grow
+    std::vector<int> ores;
+    std::vector<Pack> packs;
+    std::vector<News> news;
+
+    // Throws std::runtime_error when the text is not a JSON object.
+    static GameData FromJson(const std::string& text);
+    // An empty table when the file does not exist.
+    static GameData FromFile(const std::string& path);
+
+    int Role(const std::string& name, int fallback) const {
+        auto it = roles.find(name);
+        return it == roles.end() ? fallback : it->second;
+    }
+};
+
+}  // namespace tessera::server
