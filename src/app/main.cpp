@@ -1,10 +1,10 @@
-#include <chrono>
-#include <thread>
-
 #include "app/AppOptions.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/platform/App.h"
+#include "engine/render/Camera.h"
 
 int main(int argc, char** argv) {
     tessera::AppOptions options;
@@ -15,28 +15,28 @@ int main(int argc, char** argv) {
     }
     if (!options.configDir.empty()) engine::Prefs::SetDirectory(options.configDir);
 
-    engine::Engine engine;
-    engine::Log::Info("Tessera starting");
+    engine::AppOptions app;
+    app.width = options.windowWidth;
+    app.height = options.windowHeight;
+    app.headless = options.headless;
+    app.frames = options.frames;
+    app.seconds = options.seconds;
+    app.screenshotPath = options.screenshot;
+    app.inputScriptPath = options.inputScript;
+    app.assetsRoot = options.assetsDir.empty() ? TESSERA_DEFAULT_ASSETS_DIR : options.assetsDir;
 
-    // Until the platform layer opens a window, the loop runs the scene headless
-    // in real time for the requested frames or seconds.
-    using clock = std::chrono::steady_clock;
-    const auto frameTime = std::chrono::microseconds(16667);
-    auto start = clock::now();
-    auto last = start;
-    for (long frame = 0;; ++frame) {
-        if (options.frames && frame >= *options.frames) break;
-        if (options.seconds &&
-            std::chrono::duration<double>(clock::now() - start).count() >= *options.seconds)
-            break;
-        if (!options.frames && !options.seconds && frame >= 60) break;
-        auto now = clock::now();
-        engine.Step(std::chrono::duration<double>(now - last).count());
-        last = now;
-        if (engine.quitRequested()) break;
-        std::this_thread::sleep_until(now + frameTime);
-    }
-    engine.Quit();
+    engine::Engine engine;
+    engine::App runner(app);
+    if (!runner.Open(engine)) return 1;
+
+    // The main camera; the game's screens are built on top of it.
+    engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
+    cameraObject->tag = "MainCamera";
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->backgroundColor = engine::Color::FromBytes(0x5B, 0xA8, 0xE6);
+
+    int code = runner.Run();
+    runner.Close();
     engine::Prefs::Save();
-    return 0;
+    return code;
 }
