@@ -101,7 +101,10 @@ Collider2D::~Collider2D() {
     ReleaseFixtures();
     if (body_) body_->Detach(this);
     body_ = nullptr;
-    ReleaseOwnBody();
+    if (world_) {
+        world_->RemoveStatic(this);
+        world_->Unqueue(this);
+    }
 }
 
 void Collider2D::Awake() {
@@ -113,11 +116,8 @@ void Collider2D::OnEnable() {
 void Collider2D::OnDisable() {
     Leave();
 }
-
 void Collider2D::OnDestroy() {
     Leave();
-    ReleaseFixtures();
-    ReleaseOwnBody();
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {
@@ -125,7 +125,6 @@ void Collider2D::SetIsTrigger(bool trigger) {
     isTrigger_ = trigger;
     // Recreating the fixtures ends the old contacts cleanly, so a pair never
     // enters as a collision and leaves as a trigger.
-    shapesDirty_ = true;
     ShapeChanged();
 }
 
@@ -137,7 +136,6 @@ void Collider2D::SetOffset(Vector2 offset) {
 
 void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
     material_ = std::move(material);
-    shapesDirty_ = true;
     ShapeChanged();
 }
 
@@ -155,7 +153,16 @@ float Collider2D::Bounciness() const {
 
 void Collider2D::ShapeChanged() {
     shapesDirty_ = true;
-    if (joined_) Rebuild();
+    MarkDirty();
+}
+
+void Collider2D::MarkDirty() {
+    if (joined_ && world_) world_->QueueRebuild(this);
+}
+
+int Collider2D::shapeCount() const {
+    if (queueIndex_ >= 0 && world_) world_->FlushRebuilds();
+    return static_cast<int>(fixtures_.size());
 }
 
 Rigidbody2D* Collider2D::FindBody() const {
@@ -168,7 +175,8 @@ Rigidbody2D* Collider2D::FindBody() const {
 }
 
 b2Body* Collider2D::TargetBody() const {
-    return body_ ? body_->body_ : ownBody_;
+    if (body_) return body_->body_;
+    return world_ ? world_->ground() : nullptr;
 }
 
 Collider2D::Fit Collider2D::CurrentFit() const {
@@ -176,7 +184,10 @@ Collider2D::Fit Collider2D::CurrentFit() const {
     Transform* t = transform();
     Vector3 scale = t->lossyScale();
     fit.scale = {scale.x, scale.y};
-    if (body_ && body_->gameObject() != gameObject()) {
+    if (!body_) {
+        fit.position = t->position();
+        fit.angle = t->eulerZ() * Mathf::Deg2Rad;
+    } else if (body_->gameObject() != gameObject()) {
         Transform* bt = body_->transform();
         float bodyAngle = bt->eulerZ() * Mathf::Deg2Rad;
         Vector2 delta = Vector2(t->position()) - Vector2(bt->position());
@@ -189,47 +200,26 @@ Collider2D::Fit Collider2D::CurrentFit() const {
 void Collider2D::Join() {
     if (joined_ || !world_ || !gameObject()) return;
     joined_ = true;
-    Transform* t = transform();
     if (Rigidbody2D* rb = FindBody()) {
-        ReleaseOwnBody();  // shapes kept from a static spell live on that body
         body_ = rb;
         rb->Attach(this);
-        shapesDirty_ = true;
     } else {
-        Vector2 p = t->position();
-        float angle = t->eulerZ() * Mathf::Deg2Rad;
-        if (!Finite(p) || !std::isfinite(angle)) {
-            p = {};
-            angle = 0.0f;
-        }
-        if (!ownBody_) {
-            b2BodyDef def;
-            def.type = b2_staticBody;
-            def.position = ToB2(p);
-            def.angle = angle;
-            def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-            ownBody_ = world_->world().CreateBody(&def);
-            shapesDirty_ = true;
-        } else {
-            ownBody_->SetTransform(ToB2(p), angle);
-            ownBody_->SetEnabled(true);
-        }
         world_->AddStatic(this);
     }
-    Rebuild();
-    seenVersion_ = t->version();
+    shapesDirty_ = true;
+    seenVersion_ = transform()->version();
+    MarkDirty();
 }
 
 void Collider2D::Leave() {
     if (!joined_) return;
     joined_ = false;
-    if (body_) {
-        ReleaseFixtures();
-        body_->Detach(this);
-        body_ = nullptr;
-    } else if (ownBody_) {
-        ownBody_->SetEnabled(false);
-        if (world_) world_->RemoveStatic(this);
+    ReleaseFixtures();
+    if (body_) body_->Detach(this);
+    body_ = nullptr;
+    if (world_) {
+        world_->RemoveStatic(this);
+        world_->Unqueue(this);
     }
 }
 
@@ -237,6 +227,7 @@ void Collider2D::BodyGone(bool rejoin) {
     ReleaseFixtures();
     body_ = nullptr;
     joined_ = false;
+    if (world_) world_->Unqueue(this);
     if (rejoin && !IsPendingDestroy() && gameObject() && !gameObject()->IsPendingDestroy() &&
         isActiveAndEnabled()) {
         Join();
@@ -245,8 +236,7 @@ void Collider2D::BodyGone(bool rejoin) {
 
 void Collider2D::ReleaseFixtures() {
     if (fixtures_.empty()) return;
-    b2Body* target = TargetBody();
-    if (target) {
+    if (b2Body* target = TargetBody()) {
         for (b2Fixture* f : fixtures_)
             target->DestroyFixture(f);
     }
@@ -254,30 +244,11 @@ void Collider2D::ReleaseFixtures() {
     shapesDirty_ = true;
 }
 
-void Collider2D::ReleaseOwnBody() {
-    if (!ownBody_) return;
-    if (!body_) ReleaseFixtures();
-    if (world_) {
-        world_->RemoveStatic(this);
-        world_->world().DestroyBody(ownBody_);
-    }
-    ownBody_ = nullptr;
-}
-
 void Collider2D::SyncWithTransform() {
-    Transform* t = transform();
-    uint64_t version = t->version();
+    uint64_t version = transform()->version();
     if (version == seenVersion_) return;
     seenVersion_ = version;
-    if (!body_ && ownBody_) {
-        Vector2 p = t->position();
-        float angle = t->eulerZ() * Mathf::Deg2Rad;
-        if (Finite(p) && std::isfinite(angle) &&
-            (b2DistanceSquared(ownBody_->GetPosition(), ToB2(p)) > 0.0f || ownBody_->GetAngle() != angle)) {
-            ownBody_->SetTransform(ToB2(p), angle);
-        }
-    }
-    if (shapesDirty_ || !(CurrentFit() == fitted_)) Rebuild();
+    if (shapesDirty_ || !(CurrentFit() == fitted_)) MarkDirty();
 }
 
 void Collider2D::Rebuild() {
@@ -333,7 +304,7 @@ void Collider2D::Rebuild() {
 
 Rect Collider2D::bounds() const {
     std::vector<Vector2> points;
-    if (!fixtures_.empty()) {
+    if (!fixtures_.empty() && !shapesDirty_ && queueIndex_ < 0) {
         const b2Body* target = TargetBody();
         const b2Transform& xf = target->GetTransform();
         for (const b2Fixture* f : fixtures_) {
@@ -376,6 +347,7 @@ Rect Collider2D::bounds() const {
 }
 
 int Collider2D::GetContacts(std::span<ContactPoint2D> out) const {
+    if (queueIndex_ >= 0 && world_) world_->FlushRebuilds();
     const b2Body* target = TargetBody();
     if (!target || fixtures_.empty() || out.empty()) return 0;
     size_t written = 0;
@@ -410,6 +382,7 @@ int Collider2D::GetContacts(std::span<ContactPoint2D> out) const {
 }
 
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
+    if (queueIndex_ >= 0 && world_) world_->FlushRebuilds();
     for (const b2Fixture* f : fixtures_) {
         if (f->TestPoint(ToB2(worldPoint))) return true;
     }

@@ -28,11 +28,14 @@ struct ColliderShapes {
 };
 
 // Base of the 2D colliders. A collider belongs to the nearest Rigidbody2D on
-// its object or an ancestor; without one it is static and has a body of its
-// own, so that enabling or disabling it only adds or removes its broad-phase
-// entries. Shapes take the object's world scale on x and y (z is ignored; a
-// negative scale mirrors the outline and the offset) and are rebuilt when that
-// scale changes.
+// its object or an ancestor; without one it is static, and its shapes sit in
+// world coordinates on the world's one ground body, so that a world full of
+// tile colliders costs the step nothing and enabling or disabling one only adds
+// or removes its few fixtures. Shapes take the object's world scale on x and y
+// (z is ignored; a negative scale mirrors the outline and the offset).
+//
+// Shapes are (re)built lazily, before the next step or query, so that making
+// a collider and then setting its outline and enabled flag costs one build.
 class Collider2D : public Component {
 public:
     ~Collider2D() override;
@@ -57,7 +60,7 @@ public:
     int GetContacts(std::span<ContactPoint2D> out) const;
     bool OverlapPoint(Vector2 worldPoint) const;
     // Number of Box2D fixtures; 0 while disabled or degenerate.
-    int shapeCount() const { return static_cast<int>(fixtures_.size()); }
+    int shapeCount() const;
 
     // "BoxCollider2D", "EdgeCollider2D", "PolygonCollider2D".
     virtual const char* KindName() const = 0;
@@ -78,8 +81,8 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody2D;
 
-    // The pose of the shapes on their Box2D body: collider scale, and the
-    // collider's position and angle relative to the body.
+    // Where the shapes sit on their Box2D body: the collider's scale, and its
+    // position and angle relative to the body (to the world for static ones).
     struct Fit {
         Vector2 scale{1.0f, 1.0f};
         Vector2 position;
@@ -90,26 +93,24 @@ private:
     Rigidbody2D* FindBody() const;
     b2Body* TargetBody() const;
     Fit CurrentFit() const;
-    // Enters the simulation: on the nearest body, or on the own static body.
+    // Enters the simulation, on the nearest body or as a static collider.
     void Join();
-    // Leaves it; a static collider keeps its shapes on its disabled body so that
-    // joining again is cheap.
     void Leave();
     // Called by a body that is going away; rejoin makes the collider look for
     // another body (or go static) when it is still in the scene.
     void BodyGone(bool rejoin);
     void SyncWithTransform();
+    // Asks for a rebuild before the next step or query.
+    void MarkDirty();
     // Fits the shapes to the current transform, skipping Box2D work when the
     // outline would come out the same.
     void Rebuild();
     void ReleaseFixtures();
-    void ReleaseOwnBody();
     float Friction() const;
     float Bounciness() const;
 
     std::shared_ptr<PhysicsWorld> world_;
     Rigidbody2D* body_ = nullptr;  // attached body, or null when static
-    b2Body* ownBody_ = nullptr;    // the static body used without a Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
 
     bool isTrigger_ = false;
@@ -120,8 +121,9 @@ private:
     Fit fitted_;
     uint64_t seenVersion_ = 0;
     bool joined_ = false;
-    bool shapesDirty_ = true;
-    int listIndex_ = -1;
+    bool shapesDirty_ = true;  // the fixtures do not match the outline and settings
+    int listIndex_ = -1;       // in the world's static list
+    int queueIndex_ = -1;      // in the world's rebuild queue
 };
 
 }  // namespace engine

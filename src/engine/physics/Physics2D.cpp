@@ -133,7 +133,9 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     ClosestHit callback(ignore);
     b2Vec2 from = ToB2(origin);
     b2Vec2 to = ToB2(origin + dir * length);
-    CurrentWorld()->world().RayCast(&callback, from, to);
+    auto world = CurrentWorld();
+    world->FlushRebuilds();
+    world->world().RayCast(&callback, from, to);
     RaycastHit2D hit = callback.hit;
     if (hit) hit.distance = hit.fraction * length;
     return hit;
@@ -145,7 +147,9 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point) {
     b2AABB box;
     box.lowerBound = ToB2(point) - b2Vec2(b2_linearSlop, b2_linearSlop);
     box.upperBound = ToB2(point) + b2Vec2(b2_linearSlop, b2_linearSlop);
-    CurrentWorld()->world().QueryAABB(&query, box);
+    auto world = CurrentWorld();
+    world->FlushRebuilds();
+    world->world().QueryAABB(&query, box);
     return query.found;
 }
 

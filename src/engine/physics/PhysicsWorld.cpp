@@ -23,6 +23,8 @@ constexpr int kPositionIterations = 3;
 
 PhysicsWorld::PhysicsWorld(Vector2 gravity) : world_(ToB2(gravity)) {
     world_.SetContactListener(this);
+    b2BodyDef def;
+    ground_ = world_.CreateBody(&def);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -59,6 +61,33 @@ void PhysicsWorld::RemoveStatic(Collider2D* collider) {
     collider->listIndex_ = -1;
 }
 
+void PhysicsWorld::QueueRebuild(Collider2D* collider) {
+    if (collider->queueIndex_ >= 0) return;
+    collider->queueIndex_ = static_cast<int>(rebuildQueue_.size());
+    rebuildQueue_.push_back(collider);
+}
+
+void PhysicsWorld::Unqueue(Collider2D* collider) {
+    if (collider->queueIndex_ < 0) return;
+    auto index = static_cast<size_t>(collider->queueIndex_);
+    rebuildQueue_[index] = rebuildQueue_.back();
+    rebuildQueue_[index]->queueIndex_ = static_cast<int>(index);
+    rebuildQueue_.pop_back();
+    collider->queueIndex_ = -1;
+}
+
+void PhysicsWorld::FlushRebuilds() {
+    // Take the list first: a rebuild ends contacts, and nothing may touch the
+    // queue while it is walked.
+    std::vector<Collider2D*> queue;
+    queue.swap(rebuildQueue_);
+    for (Collider2D* c : queue)
+        c->queueIndex_ = -1;
+    for (Collider2D* c : queue) {
+        if (c->joined_) c->Rebuild();
+    }
+}
+
 void PhysicsWorld::Step(float dt) {
     SyncFromTransforms();
     stepping_ = true;
@@ -70,12 +99,12 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::SyncFromTransforms() {
-    // Refits may add or remove list entries (a collider whose body went away
-    // becomes static), so walk by index over a list that only grows at the end.
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        bodies_[i]->SyncWithTransform();
-    for (size_t i = 0; i < statics_.size(); ++i)
-        statics_[i]->SyncWithTransform();
+    // Syncing only queues refits; the flush builds them all at once.
+    for (Rigidbody2D* body : bodies_)
+        body->SyncWithTransform();
+    for (Collider2D* collider : statics_)
+        collider->SyncWithTransform();
+    FlushRebuilds();
 }
 
 void PhysicsWorld::WriteBackPoses() {

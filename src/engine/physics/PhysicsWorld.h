@@ -56,6 +56,13 @@ public:
     void RemoveBody(Rigidbody2D* body);
     void AddStatic(Collider2D* collider);
     void RemoveStatic(Collider2D* collider);
+    // Static colliders' fixtures all live on this one body, in world coordinates.
+    b2Body* ground() { return ground_; }
+
+    void QueueRebuild(Collider2D* collider);
+    void Unqueue(Collider2D* collider);
+    // Builds the shapes of every collider changed since the last flush.
+    void FlushRebuilds();
 
     size_t stepCount() const { return stepCount_; }
 
@@ -92,6 +99,8 @@ private:
     void Dispatch(const Event& e);
 
     b2World world_;
+    b2Body* ground_ = nullptr;
+    std::vector<Collider2D*> rebuildQueue_;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> statics_;
     std::vector<Event> events_;

@@ -229,6 +229,7 @@ void Rigidbody2D::SetPosition(Vector2 p) {
 }
 
 float Rigidbody2D::mass() const {
+    if (world_) world_->FlushRebuilds();  // the mass comes from the shapes
     return body_ ? body_->GetMass() : 0.0f;
 }
 
