@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
+#include "engine/render/CullingGrid.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
@@ -80,18 +81,10 @@ void RenderSystem::CollectWorld() {
     s.clear = camera ? camera->backgroundColor : Color::black();
     if (!camera) return;
     RenderView view = camera->view();
-    const Rect& visible = view.worldRect;
-    for (Renderer* renderer : Renderer::all()) {
-        ++s.stats.renderersConsidered;
-        if (!renderer->isActiveAndEnabled()) continue;
-        Rect b = renderer->worldBounds();
-        if (b.width <= 0.0f && b.height <= 0.0f) continue;
-        if (b.xMax() < visible.xMin() || b.xMin() > visible.xMax() || b.yMax() < visible.yMin() ||
-            b.yMin() > visible.yMax())
-            continue;
+    CullingGrid::Instance().Query(view.worldRect, [&](Renderer* renderer) {
         renderer->Draw(view);
         ++s.stats.renderersDrawn;
-    }
+    });
 }
 
 void RenderSystem::EndFrame() {

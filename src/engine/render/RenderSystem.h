@@ -36,7 +36,6 @@ public:
     static void SetOverlayCallback(std::function<void()> callback);
 
     struct Stats {
-        int renderersConsidered = 0;
         int renderersDrawn = 0;
         int drawCalls = 0;
     };

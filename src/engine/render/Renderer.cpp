@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/render/CullingGrid.h"
 #include "engine/render/SortingLayer.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ Renderer::Renderer() : creationNumber_(nextCreationNumber++) {
     auto& registry = Registry();
     registryIndex_ = static_cast<int>(registry.size());
     registry.push_back(this);
+    CullingGrid::Instance().Add(this);
 }
 
 Renderer::~Renderer() {
@@ -24,12 +26,18 @@ Renderer::~Renderer() {
 
 void Renderer::Unregister() {
     if (registryIndex_ < 0) return;
+    CullingGrid::Instance().Remove(this);
     auto& registry = Registry();
     Renderer* last = registry.back();
     registry[static_cast<size_t>(registryIndex_)] = last;
     last->registryIndex_ = registryIndex_;
     registry.pop_back();
     registryIndex_ = -1;
+}
+
+void Renderer::MarkBoundsDirty() {
+    ++boundsVersion_;
+    CullingGrid::Instance().MarkDirty(this);
 }
 
 const std::vector<Renderer*>& Renderer::all() {

@@ -58,11 +58,13 @@ public:
 
 protected:
     // Tells the culling cache that worldBounds() changed without the transform moving.
-    void MarkBoundsDirty() { ++boundsVersion_; }
+    void MarkBoundsDirty();
 
 private:
     friend class RenderSystem;
+    friend class CullingGrid;
     void Unregister();
+    int cullSlot_ = -1;
 
     std::string sortingLayerName_ = "Default";
     mutable int cachedLayerValue_ = 0;
@@ -70,9 +72,6 @@ private:
     std::shared_ptr<Material> material_;
     uint64_t creationNumber_;
     int registryIndex_ = -1;
-
-public:
-    // Bookkeeping of the render system's culling cache.
     uint32_t boundsVersion_ = 0;
 };
 

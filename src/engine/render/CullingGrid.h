@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Rect.h"
+
+namespace engine {
+
+class Renderer;
+
+// Finds the renderers whose bounds overlap a view without visiting the whole world.
+// Renderers that have not moved for a while sit in a uniform grid of cells; the rest (new, moved,
+// changed, or with bounds that change every frame) are checked every frame. Still renderers are
+// re-checked for movement when their cells are in view, and a slice of the others each frame, so a
+// still renderer that jumps into view from far away shows within kSweepFrames frames; a sprite or
+// flip change is seen at once.
+class CullingGrid {
+public:
+    static CullingGrid& Instance();
+
+    void Add(Renderer* renderer);
+    void Remove(Renderer* renderer);
+    // The renderer's bounds changed without its transform moving (new sprite, flip, points).
+    void MarkDirty(Renderer* renderer);
+
+    // Calls visit(renderer) for each active renderer whose bounds overlap `view`, once each.
+    template <typename Visit>
+    void Query(const Rect& view, Visit&& visit) {
+        Collect(view);
+        for (Renderer* r : visible_)
+            visit(r);
+    }
+
+    size_t size() const { return count_; }
+    size_t dynamicCount() const { return dynamic_.size(); }
+
+    static constexpr float kCellSize = 8.0f;
+    static constexpr int kStillFramesBeforeGrid = 30;
+    static constexpr int kSweepFrames = 16;
+    // Renderers covering more cells than this stay on the per-frame list.
+    static constexpr int kMaxCells = 64;
+
+private:
+    struct Entry {
+        Renderer* renderer = nullptr;
+        Rect bounds;
+        uint64_t transformVersion = 0;
+        uint32_t boundsVersion = 0;
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // covered cells, inclusive
+        int stillFrames = 0;
+        int dynamicIndex = -1;
+        bool inGrid = false;
+        uint32_t stamp = 0;
+    };
+
+    void Collect(const Rect& view);
+    bool Refresh(Entry& e);  // true when the bounds changed
+    void ToDynamic(int slot);
+    void ToGrid(int slot);
+    void Unlink(int slot);
+    static int64_t Key(int x, int y) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(y); }
+    static int Cell(float v);
+
+    std::vector<Entry> entries_;
+    std::vector<int> free_;
+    std::vector<int> dynamic_;
+    std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::vector<Renderer*> visible_;
+    std::vector<int> moved_;
+    size_t count_ = 0;
+    size_t sweep_ = 0;
+    uint32_t frame_ = 0;
+};
+
+}  // namespace engine

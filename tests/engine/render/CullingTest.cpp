@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "engine/render/CullingGrid.h"
+
+namespace tessera::test {
+namespace {
+
+using engine::CullingGrid;
+using engine::RenderSystem;
+
+class CullingTest : public RenderFixture {
+protected:
+    int Drawn() {
+        scene.Step(1);
+        return RenderSystem::lastFrameStats().renderersDrawn;
+    }
+    void Settle() { scene.Step(CullingGrid::kStillFramesBeforeGrid + 2); }
+};
+
+TEST_F(CullingTest, StillRenderersSettleIntoTheGridAndStillDraw) {
+    for (int x = -50; x < 50; ++x)
+        AddSprite("tile", Square(engine::Color::red()), {static_cast<float>(x), 0, 0});
+    Settle();
+    EXPECT_EQ(CullingGrid::Instance().dynamicCount(), 0u);
+    // The view spans x in [-10, 10]: tiles -10 .. 10 touch it (the ones at +-10.5 edges included).
+    EXPECT_EQ(Drawn(), 21);
+    Frame();
+    EXPECT_TRUE(Near(At(5, 50), {255, 0, 0})) << "the leftmost tile in view is drawn";
+    EXPECT_TRUE(Near(At(195, 50), {255, 0, 0})) << "and the rightmost";
+}
+
+TEST_F(CullingTest, MovingAStillRendererOutOfViewHidesItAtOnce) {
+    auto* r = AddSprite("tile", Square(engine::Color::red()), {0, 0, 0});
+    Settle();
+    ASSERT_EQ(Drawn(), 1);
+    r->transform()->SetPosition({500, 0, 0});
+    EXPECT_EQ(Drawn(), 0);
+    r->transform()->SetPosition({1, 1, 0});
+    EXPECT_EQ(Drawn(), 1) << "it is on the per-frame list now";
+}
+
+TEST_F(CullingTest, AStillRendererJumpingIntoViewShowsWithinTheSweep) {
+    auto* far = AddSprite("far", Square(engine::Color::red()), {500, 0, 0});
+    Settle();
+    ASSERT_EQ(Drawn(), 0);
+    far->transform()->SetPosition({0, 0, 0});
+    int frames = 0;
+    while (Drawn() == 0 && frames < 10 * CullingGrid::kSweepFrames)
+        ++frames;
+    EXPECT_LE(frames, CullingGrid::kSweepFrames);
+}
+
+TEST_F(CullingTest, ChangingTheSpriteIsSeenAtOnce) {
+    auto* r = AddSprite("tile", Square(engine::Color::red()), {20, 0, 0});
+    Settle();
+    ASSERT_EQ(Drawn(), 0);
+    // A sprite so wide that it now reaches into the view from where it stands.
+    r->SetSprite(engine::Sprite::Create(Solid(400, 10, engine::Color::blue()), {0.5f, 0.5f}, 10));
+    EXPECT_EQ(Drawn(), 1);
+}
+
+TEST_F(CullingTest, DestroyedAndDeactivatedRenderersLeaveTheGrid) {
+    auto* a = AddSprite("a", Square(engine::Color::red()), {0, 0, 0});
+    auto* b = AddSprite("b", Square(engine::Color::red()), {1, 0, 0});
+    Settle();
+    size_t before = CullingGrid::Instance().size();
+    engine::Destroy(a->gameObject());
+    b->gameObject()->SetActive(false);
+    EXPECT_EQ(Drawn(), 0);
+    EXPECT_EQ(CullingGrid::Instance().size(), before - 1);
+    b->gameObject()->SetActive(true);
+    EXPECT_EQ(Drawn(), 1);
+}
+
+}  // namespace
+}  // namespace tessera::test
