@@ -288,8 +288,9 @@ void UpdateCanvases() {
     }
 }
 
-void DrawCanvases() {
+size_t DrawCanvases() {
     UIMesh& mesh = SharedMesh();
+    size_t before = mesh.submittedQuads();
     for (Canvas* canvas : RootCanvases()) {
         WalkState start;
         if (!StartState(canvas, start)) continue;
@@ -314,6 +315,7 @@ void DrawCanvases() {
             }
         });
     }
+    return mesh.submittedQuads() - before;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 
@@ -9,7 +10,6 @@ namespace engine {
 
 class Canvas;
 class Engine;
-class GameObject;
 class Graphic;
 
 // A pointer event: positions in output pixels, origin at the bottom-left.
@@ -114,6 +114,7 @@ bool IsPointerOverUIElement();
 
 // Lays out and draws every canvas; the Render hook calls it each frame.
 void UpdateCanvases();
-void DrawCanvases();
+// Returns the number of quads submitted.
+size_t DrawCanvases();
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
@@ -29,10 +31,17 @@ void UIMesh::Quad(const Texture* texture, const Vector2 (&c)[4], float u0, float
     texture_ = texture;
     uint32_t base = static_cast<uint32_t>(vertices_.size());
     const Transform::Affine& m = ctx_->localToPixel;
-    vertices_.push_back(Vertex{m.Apply(c[0]), {u0, v0}, color});
-    vertices_.push_back(Vertex{m.Apply(c[1]), {u1, v0}, color});
-    vertices_.push_back(Vertex{m.Apply(c[2]), {u1, v1}, color});
-    vertices_.push_back(Vertex{m.Apply(c[3]), {u0, v1}, color});
+    // Unrotated quads land on whole pixels: neighbouring slices then share
+    // their edges exactly and no seam of background shows between them.
+    const bool snap = std::abs(m.b) < 1e-5f && std::abs(m.c) < 1e-5f;
+    auto place = [&](Vector2 p) {
+        Vector2 q = m.Apply(p);
+        return snap ? Vector2{std::round(q.x), std::round(q.y)} : q;
+    };
+    vertices_.push_back(Vertex{place(c[0]), {u0, v0}, color});
+    vertices_.push_back(Vertex{place(c[1]), {u1, v0}, color});
+    vertices_.push_back(Vertex{place(c[2]), {u1, v1}, color});
+    vertices_.push_back(Vertex{place(c[3]), {u0, v1}, color});
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
         indices_.push_back(base + i);
 }
