@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t pos = 1; pos < size; pos += chunk) {
         const size_t n = std::min(chunk, size - pos);
         std::vector<uint8_t> read(data + pos, data + pos + n);
-        tcp->HandleData(std::vector<uint8_t>(read));
+        tcp->HandleData(read);
         udp->HandleDatagram(std::move(read));
         ThreadManager::UpdateMain();
     }

@@ -52,30 +52,30 @@ void ClientTcp::Connect() {
 }
 
 void ClientTcp::StartRead(const std::shared_ptr<Socket>& s, uint64_t generation) {
-    s->async_read_some(asio::buffer(receiveBuffer), [self = shared_from_this(), s, generation](
-                                                        const asio::error_code& error, size_t n) {
-        if (generation != self->generation_.load()) return;
-        try {
-            if (error == asio::error::eof || (!error && n == 0)) {
-                self->client_.Disconnect();
-                return;
-            }
-            if (error) throw asio::system_error(error);
-            std::vector<uint8_t> data(self->receiveBuffer.begin(),
-                                      self->receiveBuffer.begin() + static_cast<std::ptrdiff_t>(n));
-            self->HandleData(std::move(data));
-            self->StartRead(s, generation);
-        } catch (...) {
-            self->Fail();
-        }
-    });
+    s->async_read_some(asio::buffer(receiveBuffer),
+                       [self = shared_from_this(), s, generation](const asio::error_code& error, size_t n) {
+                           if (generation != self->generation_.load()) return;
+                           try {
+                               if (error == asio::error::eof || (!error && n == 0)) {
+                                   self->client_.Disconnect();
+                                   return;
+                               }
+                               if (error) throw asio::system_error(error);
+                               self->HandleData(std::span<const uint8_t>(self->receiveBuffer.data(), n));
+                               self->StartRead(s, generation);
+                           } catch (...) {
+                               self->Fail();
+                           }
+                       });
 }
 
-void ClientTcp::HandleData(std::vector<uint8_t>&& data) {
-    tessera::HandleData(receivedData, std::move(data), [](std::vector<uint8_t>&& body) {
-        ThreadManager::ExecuteOnMainThread(
-            [body = std::move(body)]() mutable { DispatchTcpMessage(std::move(body)); });
+void ClientTcp::HandleData(std::span<const uint8_t> data) {
+    dispatch_.clear();
+    tessera::HandleData(receivedData, data, [this](std::vector<uint8_t>&& body) {
+        dispatch_.emplace_back([body = std::move(body)]() mutable { DispatchTcpMessage(std::move(body)); });
     });
+    ThreadManager::ExecuteOnMainThread(std::span<MainThreadAction>(dispatch_));
+    dispatch_.clear();
 }
 
 void ClientTcp::Fail() {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "net/MainThreadAction.h"
 #include "protocol/Packet.h"
 
 namespace tessera {
@@ -32,7 +34,7 @@ public:
 
     // Network thread (and tests): cuts one read into messages and queues the
     // dispatch of each.
-    void HandleData(std::vector<uint8_t>&& data);
+    void HandleData(std::span<const uint8_t> data);
 
 private:
     using Socket = asio::ip::tcp::socket;
@@ -47,6 +49,8 @@ private:
     std::shared_ptr<Socket> socket;
     Packet receivedData;
     std::vector<uint8_t> receiveBuffer;
+    // The dispatch actions of one read, queued together.
+    std::vector<MainThreadAction> dispatch_;
     std::deque<std::vector<uint8_t>> writeQueue_;
     bool writing_ = false;
     std::atomic<uint16_t> localPort_{0};

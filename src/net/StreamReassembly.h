@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -8,39 +11,67 @@
 
 namespace tessera {
 
-// Cuts the bytes of one stream read into message bodies. `receivedData` is the
-// accumulator that carries an incomplete frame (or the first 1 to 3 bytes of a
-// length prefix) over to the next read; `emit` receives each complete body, in
-// stream order. A length of 0 or less discards everything buffered. Only the
-// unread bytes are kept between reads, so the accumulator never holds more
-// than one incomplete frame.
+// Cuts the bytes of one stream read into message bodies, as if the read were
+// appended to `receivedData` and frames were taken off the front until fewer
+// than 4 bytes or an incomplete frame remain:
+// - a length of 0 or less discards everything buffered, the rest of the read too;
+// - an incomplete frame of length 1 is discarded (a body holds at least its
+//   4-byte identifier); any other incomplete frame, or 1 to 3 bytes of a length
+//   prefix, stays in `receivedData` for the next read.
+// `emit` receives each complete body in stream order. Only a frame that
+// straddles reads passes through `receivedData`; the others are copied once,
+// straight out of the read.
 template <typename Emit>
-void HandleData(Packet& receivedData, std::vector<uint8_t>&& data, Emit&& emit) {
-    receivedData.SetBytes(std::move(data));
-    while (receivedData.UnreadLength() >= 4) {
+void HandleData(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit) {
+    size_t pos = 0;
+    if (receivedData.UnreadLength() > 0) {
+        const int32_t have = receivedData.UnreadLength();
+        if (have < 4) {
+            const size_t take = std::min(static_cast<size_t>(4 - have), data.size());
+            receivedData.SetBytes(data.first(take));
+            pos = take;
+            if (receivedData.UnreadLength() < 4) return;
+        }
         const int32_t length = receivedData.ReadInt();
         if (length <= 0) {
             receivedData.Reset(true);
             return;
         }
-        if (length > receivedData.UnreadLength()) {
-            // A body is never shorter than its 4-byte identifier.
+        const size_t missing = static_cast<size_t>(length) - static_cast<size_t>(receivedData.UnreadLength());
+        const size_t take = std::min(missing, data.size() - pos);
+        receivedData.SetBytes(data.subspan(pos, take));
+        pos += take;
+        if (receivedData.UnreadLength() < length) {
+            if (length == 1) {
+                receivedData.Reset(true);
+            } else {
+                receivedData.Reset(false);
+            }
+            return;
+        }
+        emit(receivedData.ReadBytes(length));
+        receivedData.Reset(true);
+    }
+    while (data.size() - pos >= 4) {
+        int32_t length;
+        std::memcpy(&length, data.data() + pos, 4);
+        if (length <= 0) {
+            receivedData.Reset(true);
+            return;
+        }
+        if (static_cast<size_t>(length) > data.size() - pos - 4) {
             if (length == 1) {
                 receivedData.Reset(true);
                 return;
             }
-            receivedData.Reset(false);
             break;
         }
-        emit(receivedData.ReadBytes(length));
+        const uint8_t* body = data.data() + pos + 4;
+        emit(std::vector<uint8_t>(body, body + length));
+        pos += 4 + static_cast<size_t>(length);
     }
-    if (receivedData.UnreadLength() <= 0) {
-        receivedData.Reset(true);
-    } else if (receivedData.ReadPos() > 0) {
-        std::vector<uint8_t> rest = receivedData.ReadBytes(receivedData.UnreadLength());
-        receivedData.Reset(true);
-        receivedData.SetBytes(std::move(rest));
-    }
+    receivedData.Reset(true);
+    if (pos < data.size()) receivedData.SetBytes(data.subspan(pos));
 }
 
 // The body of one server datagram: int L, then L bytes; anything after the body

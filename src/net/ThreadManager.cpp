@@ -38,6 +38,16 @@ void ThreadManager::ExecuteOnMainThread(Action _action) {
     q.actionToExecuteOnMainThread.store(true, std::memory_order_release);
 }
 
+void ThreadManager::ExecuteOnMainThread(std::span<Action> _actions) {
+    if (_actions.empty()) return;
+    Queue& q = TheQueue();
+    std::lock_guard guard(q.lock);
+    for (Action& action : _actions) {
+        if (action) q.executeOnMainThread.push_back(std::move(action));
+    }
+    q.actionToExecuteOnMainThread.store(true, std::memory_order_release);
+}
+
 void ThreadManager::UpdateMain() {
     Queue& q = TheQueue();
     try {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
+#include <span>
 
 #include "engine/core/Component.h"
+#include "net/MainThreadAction.h"
 
 namespace tessera {
 
@@ -13,10 +14,13 @@ namespace tessera {
 // component only connects it to the engine's frame.
 class ThreadManager : public engine::Component {
 public:
-    using Action = std::function<void()>;
+    using Action = MainThreadAction;
 
     // Any thread.
     static void ExecuteOnMainThread(Action _action);
+    // Any thread: queues the actions in order under one lock, so no other
+    // thread's action lands between them. Empty actions are skipped.
+    static void ExecuteOnMainThread(std::span<Action> _actions);
     // Main thread. Runs the actions queued so far; actions they queue wait for
     // the next call. The first action that fails is logged and ends the batch;
     // the rest of that batch is dropped.

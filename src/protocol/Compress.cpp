@@ -97,10 +97,11 @@ std::string Compress::DecompressString(std::string_view compressedText) {
                             std::to_string(streamSize) + "-byte stream can inflate to.");
     }
 
-    std::vector<uint8_t> out(static_cast<size_t>(length));
+    // Inflated straight into the result: valid UTF-8, the usual case, needs no second copy.
+    std::string out(static_cast<size_t>(length), '\0');
     ZStream z(ZStream::Mode::Inflate, 0, kGzipWindow);
     SetInput(z, {decoded.data() + 4, decoded.size() - 4});
-    z->next_out = out.data();
+    z->next_out = reinterpret_cast<Bytef*>(out.data());
     z->avail_out = static_cast<uInt>(out.size());
     while (z->avail_out > 0) {
         const int rc = inflate(z.get(), Z_NO_FLUSH);
@@ -108,7 +109,9 @@ std::string Compress::DecompressString(std::string_view compressedText) {
         // Z_BUF_ERROR with output space left means the input ran out mid-stream.
         if (rc != Z_OK) ThrowInflateError(z);
     }
-    return Utf8::Decode(out);
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+    if (Utf8::IsValid(bytes)) return out;
+    return Utf8::Decode(bytes);
 }
 
 std::vector<uint8_t> Compress::CompressBytes(std::span<const uint8_t> data) {

@@ -1,5 +1,7 @@
 #include "protocol/Utf8.h"
 
+#include <cstring>
+
 namespace tessera::Utf8 {
 
 namespace {
@@ -38,23 +40,60 @@ size_t SequenceLength(std::span<const uint8_t> b, size_t i, size_t& bad) {
     return need + 1;
 }
 
+// Walks the bytes, calling valid(from, to) for each run of well-formed text and
+// invalid() for each ill-formed subpart; stops early when a callback says so.
+template <typename Valid, typename Invalid>
+void Walk(std::span<const uint8_t> bytes, Valid&& valid, Invalid&& invalid) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        // Runs of ASCII, eight bytes at a time.
+        size_t run = i;
+        while (run + 8 <= bytes.size()) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + run, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            run += 8;
+        }
+        while (run < bytes.size() && bytes[run] < 0x80)
+            ++run;
+        if (run > i) {
+            valid(i, run);
+            i = run;
+            continue;
+        }
+        size_t bad = 1;
+        const size_t len = SequenceLength(bytes, i, bad);
+        if (len == 0) {
+            if (!invalid()) return;
+            i += bad;
+        } else {
+            valid(i, i + len);
+            i += len;
+        }
+    }
+}
+
 }  // namespace
+
+bool IsValid(std::span<const uint8_t> bytes) {
+    bool ok = true;
+    Walk(
+        bytes, [](size_t, size_t) {}, [&] { return ok = false; });
+    return ok;
+}
 
 std::string Decode(std::span<const uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t bad = 1;
-        const size_t len = SequenceLength(bytes, i, bad);
-        if (len == 0) {
+    Walk(
+        bytes,
+        [&](size_t from, size_t to) {
+            out.append(reinterpret_cast<const char*>(bytes.data() + from), to - from);
+        },
+        [&] {
             out.append(kReplacement);
-            i += bad;
-        } else {
-            out.append(reinterpret_cast<const char*>(bytes.data() + i), len);
-            i += len;
-        }
-    }
+            return true;
+        });
     return out;
 }
 

@@ -10,5 +10,6 @@ namespace tessera::Utf8 {
 // ill-formed sequence (maximal subpart, as the Unicode standard recommends)
 // becomes U+FFFD. Valid input comes back unchanged.
 std::string Decode(std::span<const uint8_t> bytes);
+bool IsValid(std::span<const uint8_t> bytes);
 
 }  // namespace tessera::Utf8

@@ -114,6 +114,13 @@ TEST(DecompressString, ShortStreamLeavesNulsAtTheEnd) {
     EXPECT_EQ(out, std::string("abc\0\0", 5));
 }
 
+TEST(DecompressString, InvalidUtf8BecomesReplacementCharacters) {
+    EXPECT_EQ(Compress::DecompressString(Frame(4, GzipReference("a\xFF"
+                                                                "bc"))),
+              "a\xEF\xBF\xBD"
+              "bc");
+}
+
 TEST(DecompressString, StopsAtThePrefixLength) {
     EXPECT_EQ(Compress::DecompressString(Frame(2, GzipReference("abcdef"))), "ab");
 }

@@ -234,10 +234,10 @@ void ScriptedPeer::CloseConnection() {
 }
 
 ScriptedPeer::Bytes ScriptedPeer::Frame(const Bytes& body) {
-    Bytes out(4);
+    Bytes out(4 + body.size());
     const auto length = static_cast<int32_t>(body.size());
     std::memcpy(out.data(), &length, 4);
-    out.insert(out.end(), body.begin(), body.end());
+    if (!body.empty()) std::memcpy(out.data() + 4, body.data(), body.size());
     return out;
 }
 
