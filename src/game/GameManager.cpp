@@ -1,0 +1,130 @@
+#include "game/GameManager.h"
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
+#include "engine/platform/WebRequest.h"
+#include "net/ClientHandle.h"
+#include "net/ConnectionHooks.h"
+
+namespace tessera {
+
+void GameManager::Awake() {
+    engine::ClaimInstance(instance, this);
+}
+
+void GameManager::OnDestroy() {
+    engine::ReleaseInstance(instance, this);
+}
+
+std::optional<std::string> GameManager::GetItemNameByID(int id) const {
+    if (!HasItem(id)) return std::nullopt;
+    return items[static_cast<size_t>(id)].name;
+}
+
+std::shared_ptr<engine::Sprite> GameManager::GetItemSpriteByID(int id) const {
+    if (!HasItem(id)) return nullptr;
+    return BlockSprite(items[static_cast<size_t>(id)].textureID);
+}
+
+std::shared_ptr<engine::Sprite> GameManager::BlockSprite(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= blockSprites.size()) return nullptr;
+    return blockSprites[static_cast<size_t>(index)];
+}
+
+Item& GameManager::AppendItem(Item item) {
+    item.id = static_cast<int>(items.size());
+    item.texture = BlockSprite(item.textureID);
+    items.push_back(std::move(item));
+    return items.back();
+}
+
+void GameManager::InitializeTexturesFromWeb() {
+    StartRoutine(PlaceItemsFromWeb(textureURL));
+}
+
+engine::Routine GameManager::PlaceItemsFromWeb(std::string _mediaUrl) {
+    auto request = engine::WebRequest::GetTexture(_mediaUrl);
+    co_await request->SendWebRequest();
+    const auto result = request->result();
+    if (result == engine::WebRequest::Result::ConnectionError ||
+        result == engine::WebRequest::Result::ProtocolError) {
+        engine::Log::Info(request->error());
+        co_return;
+    }
+    auto texture = request->texture();
+    if (!texture) {
+        engine::Log::Info("The item atlas could not be decoded: " + _mediaUrl);
+        co_return;
+    }
+    itemsTexture = texture;
+    itemsTexture->SetWrapMode(engine::TextureWrapMode::Repeat);
+    itemsTexture->SetFilterMode(engine::FilterMode::Point);
+    InitializeTextures(itemsTexture);
+}
+
+void GameManager::InitializeTextures(const std::shared_ptr<engine::Texture>& bTexture) {
+    if (!bTexture) return;
+    const int height = bTexture->height();
+    const int rows = height / kCellSize;
+    const int columns = bTexture->width() / kCellSize;
+    blockSprites.reserve(blockSprites.size() + static_cast<size_t>(rows) * static_cast<size_t>(columns));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const engine::Rect rect{static_cast<float>(kCellSize * c),
+                                    static_cast<float>(height - kCellSize - kCellSize * r),
+                                    static_cast<float>(kCellSize), static_cast<float>(kCellSize)};
+            auto sprite = engine::Sprite::Create(bTexture, rect, {0.5f, 0.5f}, static_cast<float>(kCellSize));
+            sprite->name = (r == 0 && c == 0) ? "Air" : "Other";
+            blockSprites.push_back(std::move(sprite));
+        }
+    }
+    // Items that arrived before any atlas get their picture now; items that
+    // already have one keep it, so a second atlas never replaces the first.
+    for (Item& item : items) {
+        if (!item.texture) item.texture = BlockSprite(item.textureID);
+    }
+    // Copy first: a listener may add or remove listeners.
+    const auto listeners = atlasListeners_;
+    for (const Listener& l : listeners)
+        l.fn();
+}
+
+int GameManager::AddAtlasListener(std::function<void()> listener) {
+    const int id = nextListenerId_++;
+    atlasListeners_.push_back({id, std::move(listener)});
+    return id;
+}
+
+void GameManager::RemoveAtlasListener(int id) {
+    std::erase_if(atlasListeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+void GameManager::CreateEffect(int effectID, engine::Vector2 position) {
+    if (effectPlayer) effectPlayer(effectID, position);
+}
+
+void GameManager::RegisterHandlers() {
+    if (!ClientHandle::IsRegistered(ServerPackets::sendItemData))
+        ClientHandle::Register(ServerPackets::sendItemData, ClientHandle::GetItemData);
+    ConnectionHooks::SetTextureAddressHandler([](const std::string& address) {
+        if (GameManager::instance == nullptr) return;
+        GameManager::instance->textureURL = address;
+        GameManager::instance->InitializeTexturesFromWeb();
+    });
+}
+
+void ClientHandle::GetItemData(Packet& _packet) {
+    GameManager* gm = GameManager::instance;
+    if (gm == nullptr) throw std::runtime_error("Item data arrived without a game manager");
+    const int32_t count = _packet.ReadInt();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t length = _packet.ReadInt();
+        const Packet::Bytes bytes = _packet.ReadBytes(length);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        gm->AppendItem(Item::FromJson(text));
+    }
+}
+
+}  // namespace tessera

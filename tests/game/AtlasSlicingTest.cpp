@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Texture.h"
+#include "game/GameManager.h"
+#include "support/TestScene.h"
+
+namespace tessera {
+namespace {
+
+struct SliceCase {
+    int width, height;
+    size_t sprites;
+};
+
+class AtlasSlicingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+        scene.Step();
+    }
+    test::TestScene scene;
+    GameManager* gm = nullptr;
+};
+
+TEST_F(AtlasSlicingTest, CellCountsFollowWholeCells) {
+    const SliceCase cases[] = {{64, 96, 6}, {100, 40, 3}, {31, 64, 0}, {64, 31, 0}, {32, 32, 1}};
+    for (const auto& c : cases) {
+        GameManager local;
+        local.InitializeTextures(engine::Texture::Create(c.width, c.height));
+        EXPECT_EQ(local.blockSprites.size(), c.sprites) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(AtlasSlicingTest, CellsAreNumberedRowByRowFromTheTopLeft) {
+    gm->InitializeTextures(engine::Texture::Create(64, 96));
+    ASSERT_EQ(gm->blockSprites.size(), 6u);
+    const struct {
+        int index;
+        float x, y;
+    } expected[] = {{0, 0, 64}, {1, 32, 64}, {2, 0, 32}, {4, 0, 0}, {5, 32, 0}};
+    for (const auto& e : expected) {
+        const auto& rect = gm->blockSprites[static_cast<size_t>(e.index)]->rect();
+        EXPECT_EQ(rect.x, e.x) << e.index;
+        EXPECT_EQ(rect.y, e.y) << e.index;
+        EXPECT_EQ(rect.width, 32);
+        EXPECT_EQ(rect.height, 32);
+    }
+    EXPECT_EQ(gm->blockSprites[0]->name, "Air");
+    for (size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(gm->blockSprites[i]->name, "Other") << i;
+    const auto& s = *gm->blockSprites[3];
+    EXPECT_EQ(s.pixelsPerUnit(), 32.0f);
+    EXPECT_EQ(s.pivot().x, 0.5f);
+    EXPECT_EQ(s.pivot().y, 0.5f);
+    EXPECT_FLOAT_EQ(s.size().x, 1.0f);  // one cell covers one tile
+}
+
+TEST_F(AtlasSlicingTest, ExtraPixelsOnTheRightAndBottomAreIgnored) {
+    gm->InitializeTextures(engine::Texture::Create(100, 40));
+    ASSERT_EQ(gm->blockSprites.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(gm->blockSprites[i]->rect().y, 8.0f);  // the top 32 rows of 40
+        EXPECT_EQ(gm->blockSprites[i]->rect().x, 32.0f * static_cast<float>(i));
+    }
+}
+
+std::string AtlasPng(int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4), 255);
+    auto path = std::filesystem::temp_directory_path() / "tessera_atlas_slicing_test.png";
+    EXPECT_TRUE(engine::WritePng(path.string(), width, height, rgba));
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AtlasServer {
+public:
+    AtlasServer() {
+        png_ = AtlasPng(64, 64);
+        server_.Get("/atlas.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(png_, "image/png");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~AtlasServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    httplib::Server server_;
+    std::string png_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+class AtlasDownloadTest : public AtlasSlicingTest {
+protected:
+    // Steps frames until the download routine is over. The bound only keeps a
+    // broken build from hanging; the checks decide the outcome.
+    void Download(const std::string& url) {
+        gm->textureURL = url;
+        gm->InitializeTexturesFromWeb();
+        for (int i = 0; i < 2000 && gm->blockSprites.empty() && scene.log.Lines().empty(); ++i) {
+            scene.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+TEST_F(AtlasDownloadTest, DownloadedAtlasIsSampledPointAndRepeatAndSliced) {
+    AtlasServer server;
+    Download(server.Url("/atlas.png"));
+    ASSERT_EQ(gm->blockSprites.size(), 4u);
+    ASSERT_NE(gm->itemsTexture, nullptr);
+    EXPECT_EQ(gm->itemsTexture->filterMode(), engine::FilterMode::Point);
+    EXPECT_EQ(gm->itemsTexture->wrapMode(), engine::TextureWrapMode::Repeat);
+    EXPECT_EQ(gm->blockSprites[0]->texture(), gm->itemsTexture);
+}
+
+TEST_F(AtlasDownloadTest, FailedDownloadLogsOneLineAndSlicesNothing) {
+    AtlasServer server;
+    Download(server.Url("/missing.png"));
+    EXPECT_TRUE(gm->blockSprites.empty());
+    EXPECT_EQ(gm->itemsTexture, nullptr);
+    ASSERT_EQ(scene.log.Lines().size(), 1u);
+    EXPECT_NE(scene.log.Lines()[0].find("404"), std::string::npos) << scene.log.Lines()[0];
+}
+
+}  // namespace
+}  // namespace tessera
