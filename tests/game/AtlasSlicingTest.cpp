@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/WebRequest.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
 #include "game/GameManager.h"
@@ -109,6 +110,7 @@ private:
 
 class AtlasDownloadTest : public AtlasSlicingTest {
 protected:
+    void TearDown() override { engine::WebRequest::ShutdownAll(); }
     // Steps frames until the download routine is over. The bound only keeps a
     // broken build from hanging; the checks decide the outcome.
     void Download(const std::string& url) {
