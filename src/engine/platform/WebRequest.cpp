@@ -38,9 +38,22 @@ std::mutex& workersMutex() {
     static std::mutex m;
     return m;
 }
+// Joins whatever still runs when the program ends, so no thread outlives the process's statics.
+struct WorkerList {
+    std::vector<Worker> list;
+    ~WorkerList() {
+        for (Worker& worker : list) {
+            if (auto shared = worker.shared.lock()) shared->abort = true;
+        }
+        for (Worker& worker : list) {
+            if (worker.thread.joinable()) worker.thread.join();
+        }
+    }
+};
+
 std::vector<Worker>& workers() {
-    static std::vector<Worker> w;
-    return w;
+    static WorkerList w;
+    return w.list;
 }
 
 void GlobalInit() {

@@ -90,6 +90,7 @@ public:
 
 class WebRequestTest : public ::testing::Test {
 protected:
+    void TearDown() override { WebRequest::ShutdownAll(); }
     Downloader* Start(const std::string& url) {
         auto* d = engine::GameObject::Create("downloader")->AddComponent<Downloader>();
         d->StartRoutine(d->Fetch(url));
