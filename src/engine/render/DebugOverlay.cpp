@@ -13,7 +13,6 @@ namespace engine {
 
 namespace {
 bool shown = false;
-Engine* installedOn = nullptr;
 double smoothedFrame = 1.0 / 60.0;
 
 // 3 x 5 glyphs, rows from the top, '#' lit.
@@ -114,10 +113,11 @@ void Rect(float x, float y, float w, float h, const Color& c) {
 void Draw() {
     double dt = Time::unscaledDeltaTime;
     if (dt > 0) smoothedFrame = smoothedFrame * 0.9 + dt * 0.1;
-    if (!shown || !installedOn) return;
+    Engine* engine = Engine::Current();
+    if (!shown || !engine) return;
     const float scale = 2.0f;
     const float line = 7 * scale;
-    const auto& seconds = installedOn->phaseSeconds();
+    const auto& seconds = engine->phaseSeconds();
     const int phases = static_cast<int>(Phase::Count);
     Rect(4, 4, 64 * 4 * scale, line * (phases + 2) + 8, Color(0, 0, 0, 0.6f));
     float y = 8;
@@ -135,8 +135,7 @@ void Draw() {
 }
 }  // namespace
 
-void DebugOverlay::Install(Engine& engine) {
-    installedOn = &engine;
+void DebugOverlay::Install(Engine&) {
     RenderSystem::SetOverlayCallback(Draw);
 }
 
