@@ -38,3 +38,56 @@ Image ContactSheet(const Catalog& catalog, const AtlasLayout& layout, const Imag
 }
 
 }  // namespace tessera::assetgen
+
+#include "PlayerArt.h"
+#include "WearableArt.h"
+
+namespace tessera::assetgen {
+
+Image OutfitSheet(const Catalog& catalog, const AtlasLayout& layout, const Image& atlas) {
+    // Outfits by item name, so the sheet survives id changes in the catalog.
+    const std::vector<std::vector<std::string>> outfits = {
+        {},
+        {"Short Hair", "Red T-Shirt", "Blue Jeans", "Sneakers"},
+        {"Top Hat", "Tuxedo", "Suit Pants", "Dress Shoes", "Monocle", "Magic Wand"},
+        {"Knight Helmet", "Knight Armor", "Armor Greaves", "Iron Boots", "Iron Sword", "Angel Wings"},
+        {"Blazing Hair", "Midnight Cape", "Black Jeans", "Boots", "Sunglasses", "Flame Sword",
+         "Dragon Wings"},
+        {"Frog Hood", "Hoodie", "Shorts", "Flippers", "Fishing Rod", "Butterfly Wings"},
+        {"Royale Crown", "Royal Cape", "Skirt", "Golden Sneakers", "Beard", "Thor Hammer", "Celestial Wings"},
+        {"Apple Head", "Overalls", "Rain Boots", "Scarf", "Wrench", "Bat Wings"},
+    };
+    constexpr int scale = 3;
+    int frames = 0;
+    for (int k = 0; k < kAnimationCount; ++k)
+        frames += BodyFrameCount(k);
+    Image sheet(frames * kFrameWidth * scale, static_cast<int>(outfits.size()) * kFrameHeight * scale,
+                Rgba{120, 170, 220, 255});
+    for (size_t row = 0; row < outfits.size(); ++row) {
+        int col = 0;
+        for (int k = 0; k < kAnimationCount; ++k)
+            for (int n = 0; n < BodyFrameCount(k); ++n, ++col) {
+                Image frame = PaintBody(k, n);
+                std::vector<const CatalogEntry*> worn;
+                for (const auto& name : outfits[row])
+                    if (const CatalogEntry* e = catalog.Find(name)) worn.push_back(e);
+                // Wings behind the body, everything else in slot order on top.
+                Image composed(kFrameWidth, kFrameHeight);
+                for (const auto* e : worn)
+                    if (e->typeID == 7) composed.Draw(PaintCostume(*e, Image(32, 32), k, n), 0, 0);
+                composed.Draw(frame, 0, 0);
+                for (const auto* e : worn) {
+                    if (e->typeID == 7) continue;
+                    const int cell = layout.textureIDs[e->id];
+                    const Image icon = atlas.Crop((cell % kAtlasColumns) * kCellSize,
+                                                  (cell / kAtlasColumns) * kCellSize, kCellSize, kCellSize);
+                    composed.Draw(PaintCostume(*e, icon, k, n), 0, 0);
+                }
+                sheet.Draw(composed.Scaled(scale), col * kFrameWidth * scale,
+                           static_cast<int>(row) * kFrameHeight * scale);
+            }
+    }
+    return sheet;
+}
+
+}  // namespace tessera::assetgen

@@ -11,3 +11,10 @@ Image ContactSheet(const Catalog& catalog, const AtlasLayout& layout, const Imag
                    int count = -1);
 
 }  // namespace tessera::assetgen
+
+namespace tessera::assetgen {
+
+// Sample outfits worn over every body frame (rows: outfits, columns: animation frames), enlarged.
+Image OutfitSheet(const Catalog& catalog, const AtlasLayout& layout, const Image& atlas);
+
+}  // namespace tessera::assetgen

@@ -39,12 +39,18 @@ void Generate(const GeneratorOptions& options) {
 
     ResourcePack pack;
     AddPackContent(pack, catalog, layout, atlas);
+    AddPackData(pack, root);
     WriteSounds(pack, root);
     pack.Write(root);
-    WriteNewsPictures(root, catalog, atlas, layout);
+    WriteNewsPictures(root);
 
-    if (!options.contactSheetPath.empty())
+    if (!options.contactSheetPath.empty()) {
         WritePng(options.contactSheetPath, ContactSheet(catalog, layout, atlas));
+        std::string outfits = options.contactSheetPath;
+        const size_t dot = outfits.rfind(".png");
+        outfits.insert(dot == std::string::npos ? outfits.size() : dot, "-outfits");
+        WritePng(outfits, OutfitSheet(catalog, layout, atlas));
+    }
 }
 
 }  // namespace tessera::assetgen

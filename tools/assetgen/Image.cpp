@@ -94,16 +94,18 @@ Rgba HueShift(Rgba c, float turns) {
 Image::Image(int w, int h, Rgba fill)
     : width(std::max(w, 0)), height(std::max(h, 0)), pixels(static_cast<size_t>(width) * height, fill) {}
 
-Rgba Image::Get(int x, int y) const {
+Rgba Image::GetPixel(int x, int y) const {
     if (!Contains(x, y)) return {};
     return pixels[static_cast<size_t>(y) * width + x];
 }
 
-void Image::Set(int x, int y, Rgba c) {
+void Image::SetPixel(int x, int y, Rgba c) {
     if (Contains(x, y)) pixels[static_cast<size_t>(y) * width + x] = c;
 }
 
 void Image::Blend(int x, int y, Rgba c) {
+    x += originX;
+    y += originY;
     if (!Contains(x, y) || c.a == 0) return;
     Rgba& d = pixels[static_cast<size_t>(y) * width + x];
     if (c.a == 255 || d.a == 0) {
@@ -183,20 +185,20 @@ void Image::FillPolygon(const std::vector<std::pair<float, float>>& pts, Rgba c)
 void Image::Draw(const Image& src, int x, int y) {
     for (int yy = 0; yy < src.height; ++yy)
         for (int xx = 0; xx < src.width; ++xx)
-            Blend(x + xx, y + yy, src.Get(xx, yy));
+            Blend(x + xx, y + yy, src.GetPixel(xx, yy));
 }
 
 void Image::Paste(const Image& src, int x, int y) {
     for (int yy = 0; yy < src.height; ++yy)
         for (int xx = 0; xx < src.width; ++xx)
-            Set(x + xx, y + yy, src.Get(xx, yy));
+            Set(x + xx, y + yy, src.GetPixel(xx, yy));
 }
 
 Image Image::Crop(int x, int y, int w, int h) const {
     Image out(w, h);
     for (int yy = 0; yy < h; ++yy)
         for (int xx = 0; xx < w; ++xx)
-            out.Set(xx, yy, Get(x + xx, y + yy));
+            out.SetPixel(xx, yy, Get(x + xx, y + yy));
     return out;
 }
 
@@ -204,7 +206,7 @@ Image Image::FlippedX() const {
     Image out(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            out.Set(width - 1 - x, y, Get(x, y));
+            out.SetPixel(width - 1 - x, y, GetPixel(x, y));
     return out;
 }
 
@@ -212,7 +214,7 @@ Image Image::Scaled(int f) const {
     Image out(width * f, height * f);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
-            out.Set(x, y, Get(x / f, y / f));
+            out.SetPixel(x, y, GetPixel(x / f, y / f));
     return out;
 }
 
@@ -220,10 +222,10 @@ void Image::Outline(Rgba c) {
     Image copy = *this;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            if (copy.Get(x, y).a != 0) continue;
-            const bool edge = copy.Get(x - 1, y).a > 128 || copy.Get(x + 1, y).a > 128 ||
-                              copy.Get(x, y - 1).a > 128 || copy.Get(x, y + 1).a > 128;
-            if (edge) Set(x, y, c);
+            if (copy.GetPixel(x, y).a != 0) continue;
+            const bool edge = copy.GetPixel(x - 1, y).a > 128 || copy.GetPixel(x + 1, y).a > 128 ||
+                              copy.GetPixel(x, y - 1).a > 128 || copy.GetPixel(x, y + 1).a > 128;
+            if (edge) SetPixel(x, y, c);
         }
 }
 

@@ -30,9 +30,14 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    Rgba Get(int x, int y) const;
+    // Drawing coordinates are shifted by the origin: (x, y) lands on pixel (x + ox, y + oy). Whole-image
+    // operations (Outline, Crop of the full picture, Scaled, IsBlank) work on pixels and ignore it.
+    void SetOrigin(int ox, int oy) { originX = ox, originY = oy; }
+    Rgba Get(int x, int y) const { return GetPixel(x + originX, y + originY); }
+    Rgba GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Rgba c);
     // Writes without blending; outside points are ignored.
-    void Set(int x, int y, Rgba c);
+    void Set(int x, int y, Rgba c) { SetPixel(x + originX, y + originY, c); }
     // Source-over blend.
     void Blend(int x, int y, Rgba c);
     void FillRect(int x, int y, int w, int h, Rgba c);
@@ -57,6 +62,7 @@ public:
 private:
     int width = 0;
     int height = 0;
+    int originX = 0, originY = 0;
     std::vector<Rgba> pixels;
 };
 

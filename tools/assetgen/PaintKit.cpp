@@ -37,12 +37,12 @@ void ShadeShape(Image& img, float amount) {
     const Image copy = img;
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x) {
-            const Rgba p = copy.Get(x, y);
+            const Rgba p = copy.GetPixel(x, y);
             if (p.a == 0) continue;
-            if (copy.Get(x - 1, y).a == 0 || copy.Get(x, y - 1).a == 0)
-                img.Set(x, y, Mix(p, Rgba{255, 255, 255, p.a}, amount));
-            else if (copy.Get(x + 1, y).a == 0 || copy.Get(x, y + 1).a == 0)
-                img.Set(x, y, Shade(p, 1.0f - amount));
+            if (copy.GetPixel(x - 1, y).a == 0 || copy.GetPixel(x, y - 1).a == 0)
+                img.SetPixel(x, y, Mix(p, Rgba{255, 255, 255, p.a}, amount));
+            else if (copy.GetPixel(x + 1, y).a == 0 || copy.GetPixel(x, y + 1).a == 0)
+                img.SetPixel(x, y, Shade(p, 1.0f - amount));
         }
 }
 

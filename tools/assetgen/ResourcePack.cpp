@@ -1,6 +1,7 @@
 #include "ResourcePack.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -94,6 +95,8 @@ void ResourcePack::Write(const std::string& root) {
                            p.options.pivotY, p.options.ppu, p.options.border};
     }
 
+    // Sheets of an earlier, larger pack must not linger next to the new manifest.
+    std::filesystem::remove_all(root + "/sheets");
     nlohmann::ordered_json manifest;
     manifest["sheets"] = nlohmann::ordered_json::array();
     for (size_t i = 0; i < sheets.size(); ++i) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Catalog.h"
+#include "Image.h"
+
+namespace tessera::assetgen {
+
+// One costume frame of a wearable item, drawn to sit exactly on the body frame of the same
+// animation and frame. handIcon is the item's atlas picture (used for hand-held items).
+Image PaintCostume(const CatalogEntry& item, const Image& handIcon, int animation, int frame);
+// The atlas picture of a worn item other than hand-held ones: its idle costume, cropped and enlarged.
+Image WearableIcon(const CatalogEntry& item);
+// Halves a picture, keeping the most opaque pixel of every 2 x 2 block so outlines survive.
+Image HalfSize(const Image& img);
+
+}  // namespace tessera::assetgen
