@@ -19,10 +19,21 @@ constexpr double kConnectionCheckSeconds = 10.0;
 Client::Client(NetSettings settings) : settings_(std::move(settings)) {}
 
 Client::~Client() {
-    // Joining the network thread first guarantees no completion still runs
-    // against this client or its transports.
-    network_.reset();
+    Shutdown();
     if (owner_) engine::ReleaseInstance(instance, this);
+}
+
+void Client::Shutdown() {
+    // Joining the network thread first guarantees no completion still runs
+    // against this client or its transports; the sockets then go before the
+    // context they were made on.
+    if (network_) network_->Stop();
+    {
+        std::lock_guard guard(transportLock_);
+        tcp_.reset();
+        udp_.reset();
+    }
+    network_.reset();
 }
 
 void Client::Awake() {
@@ -50,10 +61,7 @@ void Client::OnDestroy() {
     if (!owner_) return;
     Disconnect();
     engine::ReleaseInstance(instance, this);
-    network_.reset();
-    std::lock_guard guard(transportLock_);
-    tcp_.reset();
-    udp_.reset();
+    Shutdown();
 }
 
 void Client::CreateTransports() {

@@ -70,6 +70,7 @@ public:
 
 private:
     void CreateTransports();
+    void Shutdown();
     void StartConnectionCheck();
     engine::Routine ConnectionCheck();
 

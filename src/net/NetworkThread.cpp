@@ -19,10 +19,14 @@ NetworkThread::NetworkThread() : work_(asio::make_work_guard(context_)) {
     });
 }
 
-NetworkThread::~NetworkThread() {
+void NetworkThread::Stop() {
     work_.reset();
     context_.stop();
     if (thread_.joinable()) thread_.join();
+}
+
+NetworkThread::~NetworkThread() {
+    Stop();
 }
 
 }  // namespace tessera

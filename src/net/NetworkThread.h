@@ -11,12 +11,16 @@ namespace tessera {
 class NetworkThread {
 public:
     NetworkThread();
-    // Stops the context and joins the thread; pending completions are dropped.
+    // Stops the context and joins the thread; pending completions are dropped
+    // with the context. Sockets made on the context must be gone first.
     ~NetworkThread();
     NetworkThread(const NetworkThread&) = delete;
     NetworkThread& operator=(const NetworkThread&) = delete;
 
     asio::io_context& context() { return context_; }
+    // Stops running completions and joins the thread; the context stays valid,
+    // so sockets made on it can still be closed and destroyed.
+    void Stop();
     bool IsCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:
