@@ -85,21 +85,22 @@ template <typename Fn>
 void Walk(Transform* t, WalkState state, Fn&& visit) {
     GameObject* go = t->gameObject();
     if (!go || go->IsPendingDestroy() || !go->activeSelf()) return;
-    for (const auto& c : go->components()) {
-        if (!Usable(c.get())) continue;
-        if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) {
-            state.alpha *= group->alpha;
-            state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
-        } else if (dynamic_cast<RectMask2D*>(c.get())) {
-            if (RectTransform* rt = RectTransform::Of(go)) {
-                ClipRect r = PixelBounds(rt, state.worldToPixel);
-                state.clip = state.clipped ? Intersect(state.clip, r) : r;
-                state.clipped = true;
-            }
+    UIParts scratch;
+    const UIParts& parts = UIParts::Of(go, scratch);
+    for (CanvasGroup* group : parts.groups) {
+        if (!Usable(group)) continue;
+        state.alpha *= group->alpha;
+        state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
+    }
+    if (parts.mask && Usable(parts.mask)) {
+        if (RectTransform* rt = RectTransform::Of(go)) {
+            ClipRect r = PixelBounds(rt, state.worldToPixel);
+            state.clip = state.clipped ? Intersect(state.clip, r) : r;
+            state.clipped = true;
         }
     }
     if (state.clipped && (state.clip.width <= 0 || state.clip.height <= 0)) return;
-    visit(go, state);
+    visit(go, parts, state);
     for (int i = 0; i < t->childCount(); ++i)
         Walk(t->GetChild(i), state, visit);
 }
@@ -145,14 +146,13 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
         if (!StartState(canvas, start)) continue;
         Transform::Affine pixelToWorld = start.worldToPixel.Inverse();
         Vector2 world = pixelToWorld.Apply(pixel);
-        Walk(canvas->transform(), start, [&](GameObject* go, const WalkState& st) {
+        Walk(canvas->transform(), start, [&](GameObject* go, const UIParts& parts, const WalkState& st) {
             if (!st.blocksRaycasts || st.alpha <= 0.0f) return;
             if (st.clipped && !(pixel.x >= st.clip.x && pixel.x < st.clip.x + st.clip.width &&
                                 pixel.y >= st.clip.y && pixel.y < st.clip.y + st.clip.height))
                 return;
-            for (const auto& c : go->components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
-                if (!g || !Usable(g) || !g->raycastTarget) continue;
+            for (Graphic* g : parts.graphics) {
+                if (!Usable(g) || !g->raycastTarget) continue;
                 if (g->HitTest(world)) hits.push_back(RaycastResult{g, go, canvas});
             }
         });
@@ -294,7 +294,7 @@ size_t DrawCanvases() {
     for (Canvas* canvas : RootCanvases()) {
         WalkState start;
         if (!StartState(canvas, start)) continue;
-        Walk(canvas->transform(), start, [&](GameObject* go, const WalkState& st) {
+        Walk(canvas->transform(), start, [&](GameObject* go, const UIParts& parts, const WalkState& st) {
             if (st.alpha <= 0.0f) return;
             UIDrawContext ctx;
             ctx.key = st.key;
@@ -302,9 +302,8 @@ size_t DrawCanvases() {
             ctx.alpha = st.alpha;
             ctx.canvas = st.canvas;
             bool haveMatrix = false;
-            for (const auto& c : go->components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
-                if (!g || !Usable(g)) continue;
+            for (Graphic* g : parts.graphics) {
+                if (!Usable(g)) continue;
                 if (!haveMatrix) {
                     ctx.localToPixel = st.worldToPixel * go->transform()->worldMatrix();
                     haveMatrix = true;

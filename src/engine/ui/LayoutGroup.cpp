@@ -24,10 +24,8 @@ float LayoutProperty(const RectTransform* rt, Fn property, float defaultValue) {
     if (!rt) return 0.0f;
     float value = defaultValue;
     int maxPriority = INT_MIN;
-    for (const auto& c : rt->gameObject()->components()) {
+    for (const auto& [c, e] : rt->parts().elements) {
         if (c->IsPendingDestroy() || !c->enabled()) continue;
-        auto* e = dynamic_cast<const ILayoutElement*>(c.get());
-        if (!e) continue;
         int priority = e->layoutPriority();
         if (priority < maxPriority) continue;
         float prop = property(e);
@@ -42,13 +40,9 @@ float LayoutProperty(const RectTransform* rt, Fn property, float defaultValue) {
     return value;
 }
 
-bool IgnoresLayout(const GameObject* go) {
-    for (const auto& c : go->components()) {
-        if (auto* le = dynamic_cast<const LayoutElement*>(c.get())) {
-            if (le->enabled() && le->ignoreLayout) return true;
-        }
-    }
-    return false;
+bool IgnoresLayout(const RectTransform* rt) {
+    const LayoutElement* le = rt->parts().layoutElement;
+    return le && !le->IsPendingDestroy() && le->enabled() && le->ignoreLayout;
 }
 
 }  // namespace
@@ -93,7 +87,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
         GameObject* go = child->gameObject();
         if (!go || go->IsPendingDestroy() || !go->activeInHierarchy()) continue;
         RectTransform* rt = RectTransform::Of(go);
-        if (!rt || IgnoresLayout(go)) continue;
+        if (!rt || IgnoresLayout(rt)) continue;
         rectChildren_.push_back(rt);
     }
 }
@@ -402,35 +396,29 @@ void CalculateTree(Transform* t, bool horizontal) {
     if (!Live(go)) return;
     for (int i = 0; i < t->childCount(); ++i)
         CalculateTree(t->GetChild(i), horizontal);
-    for (size_t i = 0; i < go->components().size(); ++i) {
-        Component* c = go->components()[i].get();
+    UIParts scratch;
+    const UIParts& parts = UIParts::Of(go, scratch);
+    for (const auto& [c, e] : parts.elements) {
         if (c->IsPendingDestroy() || !c->enabled()) continue;
-        if (auto* e = dynamic_cast<ILayoutElement*>(c)) {
-            if (horizontal)
-                e->CalculateLayoutInputHorizontal();
-            else
-                e->CalculateLayoutInputVertical();
-        }
+        if (horizontal)
+            e->CalculateLayoutInputHorizontal();
+        else
+            e->CalculateLayoutInputVertical();
     }
 }
 
 void ControlTree(Transform* t, bool horizontal) {
     GameObject* go = t->gameObject();
     if (!Live(go)) return;
-    // Self controllers first: a fitter sizes the rectangle its own group then fills.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t i = 0; i < go->components().size(); ++i) {
-            Component* c = go->components()[i].get();
-            if (c->IsPendingDestroy() || !c->enabled()) continue;
-            auto* lc = dynamic_cast<ILayoutController*>(c);
-            if (!lc) continue;
-            bool self = dynamic_cast<ILayoutSelfController*>(c) != nullptr;
-            if (self != (pass == 0)) continue;
-            if (horizontal)
-                lc->SetLayoutHorizontal();
-            else
-                lc->SetLayoutVertical();
-        }
+    // Self controllers come first: a fitter sizes the rectangle its own group then fills.
+    UIParts scratch;
+    const UIParts& parts = UIParts::Of(go, scratch);
+    for (const auto& [c, lc] : parts.controllers) {
+        if (c->IsPendingDestroy() || !c->enabled()) continue;
+        if (horizontal)
+            lc->SetLayoutHorizontal();
+        else
+            lc->SetLayoutVertical();
     }
     for (int i = 0; i < t->childCount(); ++i)
         ControlTree(t->GetChild(i), horizontal);

@@ -1,13 +1,23 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutElement.h"
 
 namespace engine {
 
 RectTransform* RectTransform::Of(const GameObject* go) {
-    return go ? go->GetComponent<RectTransform>() : nullptr;
+    if (!go) return nullptr;
+    // The class is final, so an exact type check finds it without a cast search.
+    for (const auto& c : go->components()) {
+        if (typeid(*c) == typeid(RectTransform) && !c->IsPendingDestroy())
+            return static_cast<RectTransform*>(c.get());
+    }
+    return nullptr;
 }
 RectTransform* RectTransform::Of(const Transform* t) {
     return t ? Of(t->gameObject()) : nullptr;
@@ -15,7 +25,55 @@ RectTransform* RectTransform::Of(const Transform* t) {
 
 RectTransform* RectTransform::parentRect() const {
     Transform* t = transform();
-    return t ? Of(t->parent()) : nullptr;
+    if (!t) return nullptr;
+    Transform* parent = t->parent();
+    if (parent != cachedParent_ || (parent && !cachedParentRect_.Get())) {
+        cachedParent_ = parent;
+        cachedParentRect_ = Of(parent);
+    }
+    return cachedParentRect_.Get();
+}
+
+const UIParts& RectTransform::parts() const {
+    if (!parts_.Matches(gameObject())) parts_.Scan(gameObject());
+    return parts_;
+}
+
+bool UIParts::Matches(const GameObject* go) const {
+    const auto& comps = go->components();
+    if (comps.size() != snapshot.size()) return false;
+    for (size_t i = 0; i < comps.size(); ++i) {
+        if (comps[i].get() != snapshot[i] || comps[i]->id() != snapshotIds[i]) return false;
+    }
+    return true;
+}
+
+void UIParts::Scan(const GameObject* go) {
+    *this = UIParts{};
+    std::vector<std::pair<Component*, ILayoutController*>> others;
+    for (const auto& owned : go->components()) {
+        Component* c = owned.get();
+        snapshot.push_back(c);
+        snapshotIds.push_back(c->id());
+        if (auto* g = dynamic_cast<Graphic*>(c)) graphics.push_back(g);
+        if (auto* e = dynamic_cast<ILayoutElement*>(c)) elements.emplace_back(c, e);
+        if (auto* lc = dynamic_cast<ILayoutController*>(c)) {
+            if (dynamic_cast<ILayoutSelfController*>(c))
+                controllers.emplace_back(c, lc);
+            else
+                others.emplace_back(c, lc);
+        }
+        if (auto* g = dynamic_cast<CanvasGroup*>(c)) groups.push_back(g);
+        if (auto* m = dynamic_cast<RectMask2D*>(c); m && !mask) mask = m;
+        if (auto* le = dynamic_cast<LayoutElement*>(c); le && !layoutElement) layoutElement = le;
+    }
+    controllers.insert(controllers.end(), others.begin(), others.end());
+}
+
+const UIParts& UIParts::Of(const GameObject* go, UIParts& scratch) {
+    if (const RectTransform* rt = RectTransform::Of(go)) return rt->parts();
+    scratch.Scan(go);
+    return scratch;
 }
 
 Vector2 RectTransform::ParentSize() const {

@@ -1,15 +1,43 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Rect.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Vector2.h"
 
 namespace engine {
 
 class GameObject;
+class Graphic;
+class ILayoutElement;
+class ILayoutController;
+class CanvasGroup;
+class RectMask2D;
+class LayoutElement;
+
+// The interface roles of one object's components, found once and kept until
+// the object's components change, so per-frame passes need no casts.
+struct UIParts {
+    std::vector<Component*> snapshot;  // every component, to notice changes
+    std::vector<ObjectId> snapshotIds;
+    std::vector<Graphic*> graphics;
+    std::vector<std::pair<Component*, ILayoutElement*>> elements;
+    // Self controllers (size fitters) come first.
+    std::vector<std::pair<Component*, ILayoutController*>> controllers;
+    std::vector<CanvasGroup*> groups;
+    RectMask2D* mask = nullptr;
+    LayoutElement* layoutElement = nullptr;
+
+    bool Matches(const GameObject* go) const;
+    void Scan(const GameObject* go);
+    // The parts of `go`: its RectTransform's cache, or `scratch` filled anew.
+    static const UIParts& Of(const GameObject* go, UIParts& scratch);
+};
 
 // The rectangle of an interface element, placed relative to its parent's
 // rectangle. Anchors are fractions of the parent rectangle (min = max pins a
@@ -70,6 +98,8 @@ public:
 
     void Awake() override;
 
+    const UIParts& parts() const;
+
 private:
     void Absorb();
     void Write();
@@ -84,6 +114,9 @@ private:
     Vector2 sizeDelta_{100.0f, 100.0f};
     Vector2 written_;
     bool hasWritten_ = false;
+    mutable UIParts parts_;
+    mutable const Transform* cachedParent_ = nullptr;
+    mutable Ref<RectTransform> cachedParentRect_;
 };
 
 // A new object carrying a RectTransform, made a child of `parent`.
