@@ -9,7 +9,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
@@ -295,11 +297,19 @@ bool Resources::HasTemplate(const std::string& path) {
 
 GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {
     auto it = state().templates.find(path);
-    if (it == state().templates.end() || !it->second) {
-        Miss(path);
-        return nullptr;
+    if (it != state().templates.end() && it->second) return it->second(parent);
+    // Without a builder, a particle description in the pack's data makes a particle object.
+    if (path.rfind("Particles/", 0) == 0) {
+        if (auto text = LoadText(path)) {
+            auto* go = GameObject::Create(std::filesystem::path(path).filename().string(), parent);
+            auto* particles = go->AddComponent<ParticleSystem>();
+            particles->Configure(*text, [](const std::string& sprite) { return LoadSprite(sprite); });
+            return go;
+        }
+        return nullptr;  // LoadText counted the miss
     }
-    return it->second(parent);
+    Miss(path);
+    return nullptr;
 }
 
 size_t Resources::missCount() {

@@ -38,7 +38,8 @@ public:
     static std::vector<std::shared_ptr<Sprite>> LoadSpriteSet(const std::string& name);
 
     // Object templates loaded by path ("Particles/WingsParticles") are built by registered builders;
-    // each call makes a fresh object tree under `parent`, or returns null for an unknown path.
+    // each call makes a fresh object tree under `parent`, or returns null for an unknown path. A
+    // "Particles/..." path with no builder but a data file builds a ParticleSystem configured from it.
     using Builder = std::function<GameObject*(Transform* parent)>;
     static void RegisterTemplate(const std::string& path, Builder builder);
     static bool HasTemplate(const std::string& path);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
 #include "engine/core/Mathf.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -10,6 +14,91 @@
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
+
+Color ParticleSystem::ColorAt(float t) const {
+    if (colorOverLifetime.empty()) return Color::white();
+    if (colorOverLifetime.size() == 1) return colorOverLifetime.front();
+    float x = Mathf::Clamp01(t) * static_cast<float>(colorOverLifetime.size() - 1);
+    size_t i = std::min(static_cast<size_t>(x), colorOverLifetime.size() - 2);
+    return Color::Lerp(colorOverLifetime[i], colorOverLifetime[i + 1], x - static_cast<float>(i));
+}
+
+void ParticleSystem::Configure(std::string_view text,
+                               const std::function<std::shared_ptr<Sprite>(const std::string&)>& findSprite) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object()) return;
+    auto number = [&](const char* key, float& out) {
+        if (auto it = j.find(key); it != j.end() && it->is_number()) out = it->get<float>();
+    };
+    auto range = [&](const char* key, float& lo, float& hi) {
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if (it->is_number()) {
+            lo = hi = it->get<float>();
+        } else if (it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number()) {
+            lo = (*it)[0].get<float>();
+            hi = (*it)[1].get<float>();
+        }
+    };
+    auto color = [](const nlohmann::json& v) -> std::optional<Color> {
+        if (!v.is_string()) return std::nullopt;
+        return Color::ParseHex(v.get<std::string>());
+    };
+    number("emissionRate", rateOverTime);
+    number("duration", duration);
+    if (auto it = j.find("maxParticles"); it != j.end() && it->is_number())
+        maxParticles = static_cast<int>(std::clamp(it->get<double>(), 0.0, 100000.0));
+    if (auto it = j.find("looping"); it != j.end() && it->is_boolean()) looping = it->get<bool>();
+    if (auto it = j.find("trails"); it != j.end() && it->is_boolean()) trailsEnabled = it->get<bool>();
+    range("lifetime", startLifetimeMin, startLifetimeMax);
+    range("startSpeed", startSpeedMin, startSpeedMax);
+    range("startSize", startSizeMin, startSizeMax);
+    range("sizeOverLifetime", sizeOverLifetimeStart, sizeOverLifetimeEnd);
+    number("gravityModifier", gravityModifier);
+    if (auto it = j.find("startColor"); it != j.end()) {
+        if (auto c = color(*it)) startColor = *c;
+    }
+    if (auto it = j.find("colorOverLifetime"); it != j.end() && it->is_array()) {
+        colorOverLifetime.clear();
+        for (const auto& key : *it) {
+            if (auto c = color(key)) colorOverLifetime.push_back(*c);
+        }
+    }
+    if (auto it = j.find("simulationSpace"); it != j.end() && it->is_string()) {
+        simulationSpace = it->get<std::string>() == "world" ? SimulationSpace::World : SimulationSpace::Local;
+    }
+    if (auto it = j.find("shape"); it != j.end() && it->is_object()) {
+        const auto& shape = *it;
+        std::string type = shape.value("type", std::string());
+        if (type == "box") {
+            auto size = shape.find("size");
+            if (size != shape.end() && size->is_array() && size->size() == 2 && (*size)[0].is_number() &&
+                (*size)[1].is_number())
+                shapeBox = {(*size)[0].get<float>(), (*size)[1].get<float>()};
+        } else if (type == "circle") {
+            if (auto r = shape.find("radius"); r != shape.end() && r->is_number())
+                shapeRadius = r->get<float>();
+        }
+        if (auto a = shape.find("angle"); a != shape.end() && a->is_number()) shapeAngle = a->get<float>();
+    }
+    if (auto it = j.find("bursts"); it != j.end() && it->is_array()) {
+        bursts.clear();
+        for (const auto& b : *it) {
+            if (b.is_array() && b.size() == 2 && b[0].is_number() && b[1].is_number())
+                bursts.push_back(
+                    {b[0].get<float>(), static_cast<int>(std::clamp(b[1].get<double>(), 0.0, 1.0e5))});
+        }
+    }
+    if (auto it = j.find("sortingOrder"); it != j.end() && it->is_number())
+        sortingOrder = static_cast<int>(std::clamp(it->get<double>(), -1.0e6, 1.0e6));
+    if (auto it = j.find("sortingLayer"); it != j.end() && it->is_string())
+        SetSortingLayerName(it->get<std::string>());
+    if (auto it = j.find("material"); it != j.end() && it->is_string()) {
+        if (auto m = Material::Find(it->get<std::string>())) SetMaterial(m);
+    }
+    if (auto it = j.find("sprite"); it != j.end() && it->is_string() && findSprite)
+        sprite = findSprite(it->get<std::string>());
+}
 
 std::shared_ptr<Sprite> ParticleSystem::DefaultSprite() {
     static std::weak_ptr<Sprite> cached;
@@ -61,9 +150,14 @@ void ParticleSystem::Spawn() {
     Particle& p = particles_[alive_++];
     float angle = (90.0f + Random::Range(-shapeAngle, shapeAngle)) * Mathf::Deg2Rad;
     Vector2 dir{std::cos(angle), std::sin(angle)};
-    float r = shapeRadius > 0 ? shapeRadius * std::sqrt(Random::value()) : 0.0f;
-    float a = Random::Range(0.0f, 2.0f * Mathf::PI);
-    Vector2 local{std::cos(a) * r, std::sin(a) * r};
+    Vector2 local;
+    if (shapeBox.x > 0 || shapeBox.y > 0) {
+        local = {Random::Range(-0.5f, 0.5f) * shapeBox.x, Random::Range(-0.5f, 0.5f) * shapeBox.y};
+    } else if (shapeRadius > 0) {
+        float r = shapeRadius * std::sqrt(Random::value());
+        float a = Random::Range(0.0f, 2.0f * Mathf::PI);
+        local = {std::cos(a) * r, std::sin(a) * r};
+    }
     float speed = Random::Range(startSpeedMin, startSpeedMax);
     if (simulationSpace == SimulationSpace::World) {
         p.position = transform()->TransformPoint(local);
@@ -117,9 +211,14 @@ void ParticleSystem::Simulate(float dt) {
         }
         if (rateOverTime > 0) {
             emitAccumulator_ += rateOverTime * std::min(dt, std::max(0.0f, duration - previous));
-            while (emitAccumulator_ >= 1.0f) {
-                Spawn();
-                emitAccumulator_ -= 1.0f;
+            if (emitAccumulator_ >= 1.0f) {
+                // Whatever the rate, no more can be born than the pool has room for.
+                float due = std::floor(emitAccumulator_);
+                emitAccumulator_ -= due;
+                int room = std::max(0, maxParticles - static_cast<int>(alive_));
+                int n = due < static_cast<float>(room) ? static_cast<int>(due) : room;
+                for (int k = 0; k < n; ++k)
+                    Spawn();
             }
         }
         if (cycleTime_ >= duration) {
@@ -182,7 +281,7 @@ void ParticleSystem::Draw(const RenderView& view) {
             const Particle& p = particles_[i];
             if (p.trailCount == 0) continue;
             float t = p.age / p.lifetime;
-            Color c = startColor * Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, t);
+            Color c = startColor * ColorAt(t);
             float width = p.size * trailWidth * scale.x;
             Vector2 prev = ToWorld(p.position);
             uint32_t base = static_cast<uint32_t>(vertices_.size());
@@ -213,7 +312,7 @@ void ParticleSystem::Draw(const RenderView& view) {
     for (size_t i = 0; i < alive_; ++i) {
         const Particle& p = particles_[i];
         float t = p.age / p.lifetime;
-        Color c = startColor * Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, t);
+        Color c = startColor * ColorAt(t);
         float size = p.size * Mathf::LerpUnclamped(sizeOverLifetimeStart, sizeOverLifetimeEnd, t);
         // A particle of size 1 is one world unit across, whatever the sprite's own size.
         float hx = 0.5f * size * scale.x * (unit.x >= unit.y ? 1.0f : unit.x / unit.y);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -36,13 +38,15 @@ public:
     // Emission.
     float rateOverTime = 10.0f;
     std::vector<Burst> bursts;
-    // Shape: particles start within shapeRadius of the emitter and move within shapeAngle degrees
-    // of the emitter's up direction (180 = every direction).
+    // Shape: particles start within shapeRadius of the emitter (or anywhere in a shapeBox of that
+    // width and height, when it is not zero) and move within shapeAngle degrees of the emitter's up
+    // direction (180 = every direction).
     float shapeRadius = 0.0f;
+    Vector2 shapeBox;
     float shapeAngle = 25.0f;
-    // Over lifetime: the start values are multiplied by these, interpolated from birth to death.
-    Color colorOverLifetimeStart = Color::white();
-    Color colorOverLifetimeEnd = Color::white();
+    // Over lifetime: the start colour is multiplied by a gradient of evenly spaced keys from birth to
+    // death (empty = white), and the start size by a factor running from start to end.
+    std::vector<Color> colorOverLifetime;
     float sizeOverLifetimeStart = 1.0f;
     float sizeOverLifetimeEnd = 1.0f;
     // Trails: a strip through the particle's recent positions, fading towards its tail.
@@ -67,6 +71,18 @@ public:
     Rect worldBounds() const override { return bounds_; }
     void Draw(const RenderView& view) override;
     bool boundsChangeEveryFrame() const override { return true; }
+
+    // Takes settings from a description such as a packaged data file: "emissionRate", "maxParticles",
+    // "duration", "looping", "lifetime" / "startSpeed" / "startSize" (a number or [min, max]),
+    // "startColor" and "colorOverLifetime" ("#RRGGBBAA" texts), "sizeOverLifetime" ([start, end]),
+    // "gravityModifier", "simulationSpace" ("world" or "local"), "shape" ({"type": "circle",
+    // "radius"} or {"type": "box", "size": [w, h]}, "angle"), "bursts" ([[time, count], ...]),
+    // "trails", "sortingOrder", "sortingLayer", "material" (a material name) and "sprite" (resolved
+    // through `findSprite`). Unknown or malformed fields are ignored.
+    void Configure(std::string_view json,
+                   const std::function<std::shared_ptr<Sprite>(const std::string&)>& findSprite = {});
+    // The gradient's colour at t in [0, 1].
+    Color ColorAt(float t) const;
 
     // The soft disc used when no sprite is set.
     static std::shared_ptr<Sprite> DefaultSprite();

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Resources.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
 #include "support/TestScene.h"
 
@@ -161,6 +162,23 @@ TEST_F(ResourcesTest, TemplatesBuildAFreshObjectEachTime) {
     EXPECT_EQ(built, 2);
     EXPECT_TRUE(Resources::HasTemplate("Particles/WingsParticles"));
     EXPECT_EQ(Resources::Instantiate("Particles/Unknown"), nullptr);
+}
+
+TEST_F(ResourcesTest, ParticleDataWithoutABuilderMakesAParticleObject) {
+    TestScene scene;
+    dir.Write("data/Sparks.json", R"({"emissionRate": 3, "sprite": "Images/UI/red", "sortingOrder": 1998})");
+    dir.Write("resources.json", R"({"sheets": ["sheets/0.png"],
+        "sprites": {"Images/UI/red": {"sheet": 0, "x": 0, "y": 0, "w": 2, "h": 2}},
+        "data": {"Particles/Sparks": "data/Sparks.json"}})");
+    Resources::SetRoot(dir.path().string());
+    auto* go = Resources::Instantiate("Particles/Sparks");
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->name, "Sparks");
+    auto* ps = go->GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->rateOverTime, 3);
+    EXPECT_EQ(ps->sortingOrder, 1998);
+    EXPECT_EQ(ps->sprite, Resources::LoadSprite("Images/UI/red"));
 }
 
 }  // namespace

@@ -88,8 +88,7 @@ TEST_F(ParticleSystemTest, DrawsAdditiveParticlesWithColourOverLife) {
     ps->startLifetimeMin = ps->startLifetimeMax = 1;
     ps->startSizeMin = ps->startSizeMax = 2;
     ps->startColor = engine::Color(0, 1, 0, 1);
-    ps->colorOverLifetimeStart = engine::Color(1, 1, 1, 1);
-    ps->colorOverLifetimeEnd = engine::Color(1, 1, 1, 0);
+    ps->colorOverLifetime = {engine::Color(1, 1, 1, 1), engine::Color(1, 1, 1, 0)};
     ps->SetMaterial(engine::Material::Find("Particles/Additive"));
     ps->Emit(1);
     ps->Simulate(0.5f);
@@ -116,6 +115,53 @@ TEST_F(ParticleSystemTest, TrailsDrawBehindMovingParticles) {
     Frame();
     EXPECT_GT(At(100, 40).r, 0) << "trail between the start and the particle";
     EXPECT_EQ(At(120, 40).r, 0);
+}
+
+TEST_F(ParticleSystemTest, ColourGradientInterpolatesBetweenEvenlySpacedKeys) {
+    auto* ps = Make();
+    ps->colorOverLifetime = {engine::Color(1, 0, 0, 1), engine::Color(0, 1, 0, 1), engine::Color(0, 0, 1, 0)};
+    EXPECT_EQ(ps->ColorAt(0), engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(ps->ColorAt(0.5f), engine::Color(0, 1, 0, 1));
+    EXPECT_EQ(ps->ColorAt(0.75f), engine::Color(0, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(ps->ColorAt(2), engine::Color(0, 0, 1, 0));
+}
+
+TEST_F(ParticleSystemTest, ConfiguresFromADataDescription) {
+    auto* ps = Make();
+    std::string asked;
+    auto marker = Square(engine::Color::red());
+    ps->Configure(
+        R"({"sprite": "Images/Textures/sparkle", "material": "Particles/Additive", "emissionRate": 14,
+                      "maxParticles": 60, "lifetime": [0.6, 1.2], "startSpeed": 0.5, "startSize": [0.12, 0.28],
+                      "gravityModifier": -0.05, "simulationSpace": "world",
+                      "shape": {"type": "box", "size": [1.2, 0.6]},
+                      "colorOverLifetime": ["#FFF6C8FF", "#FFB04000", 7], "sizeOverLifetime": [1.0, 0.3],
+                      "bursts": [[0, 5], ["x", 1]], "sortingOrder": 1998, "trails": true})",
+        [&](const std::string& path) {
+            asked = path;
+            return marker;
+        });
+    EXPECT_EQ(asked, "Images/Textures/sparkle");
+    EXPECT_EQ(ps->sprite, marker);
+    EXPECT_EQ(ps->blendMode(), engine::BlendMode::Additive);
+    EXPECT_EQ(ps->rateOverTime, 14);
+    EXPECT_EQ(ps->maxParticles, 60);
+    EXPECT_FLOAT_EQ(ps->startLifetimeMin, 0.6f);
+    EXPECT_FLOAT_EQ(ps->startLifetimeMax, 1.2f);
+    EXPECT_FLOAT_EQ(ps->startSpeedMin, 0.5f);
+    EXPECT_FLOAT_EQ(ps->startSpeedMax, 0.5f);
+    EXPECT_FLOAT_EQ(ps->gravityModifier, -0.05f);
+    EXPECT_EQ(ps->simulationSpace, ParticleSystem::SimulationSpace::World);
+    EXPECT_EQ(ps->shapeBox, engine::Vector2(1.2f, 0.6f));
+    EXPECT_EQ(ps->colorOverLifetime.size(), 2u) << "the malformed key is skipped";
+    EXPECT_FLOAT_EQ(ps->sizeOverLifetimeEnd, 0.3f);
+    ASSERT_EQ(ps->bursts.size(), 1u);
+    EXPECT_EQ(ps->bursts[0].count, 5);
+    EXPECT_EQ(ps->sortingOrder, 1998);
+    EXPECT_TRUE(ps->trailsEnabled);
+
+    ps->Configure("not json at all");
+    EXPECT_EQ(ps->maxParticles, 60) << "bad input changes nothing";
 }
 
 }  // namespace
