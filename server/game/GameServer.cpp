@@ -68,9 +68,12 @@ void GameServer::ToWorld(const LoadedWorld& lw, const Frame& f, int except) {
 }
 
 void GameServer::ToWorldUdp(const LoadedWorld& lw, const Frame& f, int except) {
+    std::vector<int>& ids = udpRecipients;
+    ids.clear();
     for (int id : lw.players) {
-        if (id != except) transport.SendUdp(id, f);
+        if (id != except) ids.push_back(id);
     }
+    transport.SendUdpToMany(ids, f);
 }
 
 GameServer::Client* GameServer::Find(int clientID) {

@@ -155,6 +155,7 @@ private:
     std::mt19937 dropRng;
     std::string catalogFrameCache;
     Frame catalogFrame;
+    std::vector<int> udpRecipients;  // reused by every relay
 };
 
 }  // namespace tessera::server

@@ -18,6 +18,11 @@ public:
     virtual void SendTcp(int clientID, const Frame& frame) = 0;
     // Falls back to the stream when the client has no datagram address yet.
     virtual void SendUdp(int clientID, const Frame& frame) = 0;
+    // The same datagram to many clients; a transport may batch the sends.
+    virtual void SendUdpToMany(const std::vector<int>& clientIDs, const Frame& frame) {
+        for (int id : clientIDs)
+            SendUdp(id, frame);
+    }
     virtual void Close(int clientID) = 0;
     // Runs `work` off the game thread (slow password hashing), then `done` on it.
     virtual void RunBlocking(std::function<void()> work, std::function<void()> done) = 0;

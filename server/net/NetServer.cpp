@@ -2,6 +2,8 @@
 
 #include <asio.hpp>
 
+#include <sys/socket.h>
+
 #include <array>
 #include <deque>
 
@@ -116,6 +118,7 @@ struct NetServer::Impl {
         uint16_t port = acceptor.local_endpoint().port();
         udp.open(asio::ip::udp::v4());
         udp.bind(asio::ip::udp::endpoint(address, port));
+        udp.non_blocking(true);
     }
 
     void Accept() {
@@ -275,7 +278,50 @@ void NetServer::SendUdp(int clientID, const Frame& frame) {
         s.Send(frame);
         return;
     }
-    impl->udp.async_send_to(asio::buffer(*frame), s.udpEndpoint, [frame](std::error_code, size_t) {});
+    // Positions are sent many times a second and a stale one is worthless, so
+    // a datagram that cannot leave at once is dropped rather than queued.
+    std::error_code ignored;
+    impl->udp.send_to(asio::buffer(*frame), s.udpEndpoint, 0, ignored);
+}
+
+void NetServer::SendUdpToMany(const std::vector<int>& clientIDs, const Frame& frame) {
+    // One sendmmsg call for the whole world instead of a system call per player.
+    constexpr size_t kBatch = 64;
+    std::array<mmsghdr, kBatch> headers{};
+    std::array<iovec, kBatch> vectors{};
+    std::array<asio::ip::udp::endpoint, kBatch> targets;
+    size_t count = 0;
+    auto flush = [&] {
+        size_t sent = 0;
+        while (sent < count) {
+            int n = ::sendmmsg(impl->udp.native_handle(), headers.data() + sent,
+                               static_cast<unsigned>(count - sent), MSG_DONTWAIT);
+            // A full send buffer drops the rest: a stale position is worthless.
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        count = 0;
+    };
+    for (int id : clientIDs) {
+        auto it = impl->sessions.find(id);
+        if (it == impl->sessions.end()) continue;
+        Impl::Session& s = *it->second;
+        if (!s.hasUdp) {
+            s.Send(frame);
+            continue;
+        }
+        targets[count] = s.udpEndpoint;
+        vectors[count].iov_base = const_cast<uint8_t*>(frame->data());
+        vectors[count].iov_len = frame->size();
+        msghdr& h = headers[count].msg_hdr;
+        h = msghdr{};
+        h.msg_name = targets[count].data();
+        h.msg_namelen = static_cast<socklen_t>(targets[count].size());
+        h.msg_iov = &vectors[count];
+        h.msg_iovlen = 1;
+        if (++count == kBatch) flush();
+    }
+    flush();
 }
 
 void NetServer::Close(int clientID) {

@@ -39,6 +39,7 @@ public:
 
     void SendTcp(int clientID, const Frame& frame) override;
     void SendUdp(int clientID, const Frame& frame) override;
+    void SendUdpToMany(const std::vector<int>& clientIDs, const Frame& frame) override;
     void Close(int clientID) override;
     void RunBlocking(std::function<void()> work, std::function<void()> done) override;
 

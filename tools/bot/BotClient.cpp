@@ -26,20 +26,38 @@ BotClient::BotClient(asio::io_context& io_)
     : io(io_), tcp(io_), udp(io_), readBuffer(65536), datagram(65536) {}
 
 BotClient::~BotClient() {
-    std::promise<void> done;
-    auto future = done.get_future();
-    asio::post(io, [this, &done] {
+    {
+        std::lock_guard lock(mutex);
+        onMessage = nullptr;
+    }
+    // Posted work runs in order, so once this close has run every earlier
+    // posted send has too; then only the aborted handlers remain.
+    asio::post(io, [this] {
         std::error_code ignored;
         tcp.close(ignored);
         udp.close(ignored);
-        done.set_value();
+        std::lock_guard lock(mutex);
+        shutDown = true;
+        changed.notify_all();
     });
-    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        // The io thread is gone; closing here cannot race with it.
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(5), [this] { return shutDown && outstanding == 0; })) {
+        // The io thread is gone, so no handler can run any more.
         std::error_code ignored;
         tcp.close(ignored);
         udp.close(ignored);
     }
+}
+
+void BotClient::Begin() {
+    std::lock_guard lock(mutex);
+    ++outstanding;
+}
+
+void BotClient::End() {
+    std::lock_guard lock(mutex);
+    --outstanding;
+    changed.notify_all();
 }
 
 void BotClient::Connect(const std::string& host, uint16_t port, double timeoutSeconds) {
@@ -95,13 +113,15 @@ void BotClient::SendRaw(std::vector<uint8_t> bytes) {
 }
 
 void BotClient::WriteNext() {
+    Begin();
     asio::async_write(tcp, asio::buffer(writes.front()), [this](std::error_code ec, size_t) {
         if (ec) {
             writes.clear();
-            return;
+        } else {
+            writes.pop_front();
+            if (!writes.empty()) WriteNext();
         }
-        writes.pop_front();
-        if (!writes.empty()) WriteNext();
+        End();
     });
 }
 
@@ -118,11 +138,14 @@ void BotClient::SendUdpFromStranger(std::vector<uint8_t> bytes) {
 }
 
 void BotClient::StartRead() {
+    Begin();
     tcp.async_read_some(asio::buffer(readBuffer), [this](std::error_code ec, size_t n) {
         if (ec || n == 0) {
-            std::lock_guard lock(mutex);
-            closed = true;
-            changed.notify_all();
+            {
+                std::lock_guard lock(mutex);
+                closed = true;
+            }
+            End();
             return;
         }
         pending.insert(pending.end(), readBuffer.begin(), readBuffer.begin() + static_cast<long>(n));
@@ -144,12 +167,17 @@ void BotClient::StartRead() {
         }
         pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
         StartRead();
+        End();
     });
 }
 
 void BotClient::StartUdpReceive() {
+    Begin();
     udp.async_receive(asio::buffer(datagram), [this](std::error_code ec, size_t n) {
-        if (ec == asio::error::operation_aborted || !udp.is_open()) return;
+        if (ec == asio::error::operation_aborted || !udp.is_open()) {
+            End();
+            return;
+        }
         if (!ec && n >= 8) {
             int32_t length = ReadLE(datagram.data());
             if (length >= 4 && static_cast<size_t>(length) <= n - 4) {
@@ -161,6 +189,7 @@ void BotClient::StartUdpReceive() {
             }
         }
         StartUdpReceive();
+        End();
     });
 }
 

@@ -90,6 +90,12 @@ private:
     std::deque<BotMessage> inbox;
     std::function<void(const BotMessage&)> onMessage;
     bool closed = false;
+    // Socket operations whose handlers (which use `this`) have not run yet;
+    // the destructor waits for them.
+    int outstanding = 0;
+    bool shutDown = false;  // the destructor's close has run on the io thread
+    void Begin();
+    void End();
 };
 
 }  // namespace tessera::bot

@@ -32,7 +32,12 @@ struct Walker {
     float baseX = 0.0f;
     float baseY = 0.0f;
     int seq = 0;
-    std::vector<double> sentAt = std::vector<double>(kSlots, -1.0);
+    // Written by the sending loop, read by every receiving thread.
+    std::unique_ptr<std::atomic<double>[]> sentAt = std::make_unique<std::atomic<double>[]>(kSlots);
+    // Touched only by the io thread this walker's client runs on.
+    long long received = 0;
+    std::map<int, long long> receivedByID;
+    std::vector<double> latencies;
 };
 
 }  // namespace
@@ -47,9 +52,16 @@ double LoadReport::Percentile(double p) const {
 
 LoadReport RunLoad(const LoadOptions& options) {
     LoadReport report;
-    asio::io_context io;
-    auto work = asio::make_work_guard(io);
-    std::thread ioThread([&io] { io.run(); });
+    int threads = std::max(1, options.ioThreads);
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    std::vector<std::thread> ioThreads;
+    for (int i = 0; i < threads; ++i) {
+        contexts.push_back(std::make_unique<asio::io_context>());
+        guards.push_back(asio::make_work_guard(*contexts.back()));
+    }
+    for (auto& context : contexts)
+        ioThreads.emplace_back([&context] { context->run(); });
     std::vector<Walker> walkers(static_cast<size_t>(options.count));
     std::map<int, size_t> byPlayerID;
     std::mutex statsMutex;
@@ -57,7 +69,9 @@ LoadReport RunLoad(const LoadOptions& options) {
 
     for (int i = 0; i < options.count; ++i) {
         Walker& w = walkers[static_cast<size_t>(i)];
-        w.client = std::make_unique<BotClient>(io);
+        for (int slot = 0; slot < kSlots; ++slot)
+            w.sentAt[static_cast<size_t>(slot)].store(-1.0);
+        w.client = std::make_unique<BotClient>(*contexts[static_cast<size_t>(i % threads)]);
         try {
             w.client->Connect(options.server, options.port);
         } catch (const std::exception& e) {
@@ -99,13 +113,13 @@ LoadReport RunLoad(const LoadOptions& options) {
         fmt::print("{} bots connected, {} in world {}\n", report.connected, report.joined, options.world);
 
     // From here on every message is counted as it arrives, on the io thread.
+    if (options.onWalkStart) options.onWalkStart();
     auto runStart = Clock::now();
     for (auto& w : walkers) {
         if (!w.client) continue;
-        w.client->SetHandler([&](const BotMessage& m) {
-            std::lock_guard lock(statsMutex);
-            ++report.received;
-            ++report.receivedByID[m.id];
+        w.client->SetHandler([&, self = &w](const BotMessage& m) {
+            ++self->received;
+            ++self->receivedByID[m.id];
             if (m.id != static_cast<int>(ServerPackets::playerPosition) || m.body.size() < 12) return;
             Packet p = m.Open();
             int sender = p.ReadInt();
@@ -115,8 +129,8 @@ LoadReport RunLoad(const LoadOptions& options) {
             const Walker& from = walkers[it->second];
             int slot = static_cast<int>(std::lround((pos.x - from.baseX) * 1024.0f));
             if (slot < 0 || slot >= kSlots) return;
-            double sent = from.sentAt[static_cast<size_t>(slot)];
-            if (sent >= 0.0) report.relayLatencies.push_back(Since(runStart) - sent);
+            double sent = from.sentAt[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
+            if (sent >= 0.0) self->latencies.push_back(Since(runStart) - sent);
         });
     }
 
@@ -135,7 +149,7 @@ LoadReport RunLoad(const LoadOptions& options) {
                 p.Write(engine::Vector3(w.baseX + static_cast<float>(slot) / 1024.0f, w.baseY, 0.0f));
                 {
                     std::lock_guard lock(statsMutex);
-                    w.sentAt[static_cast<size_t>(slot)] = Since(runStart);
+                    w.sentAt[static_cast<size_t>(slot)].store(Since(runStart), std::memory_order_relaxed);
                     ++report.sent;
                     ++report.sentByID[static_cast<int>(ClientPackets::playerMovement)];
                 }
@@ -177,11 +191,20 @@ LoadReport RunLoad(const LoadOptions& options) {
         if (w.client) w.client->SetHandler(nullptr);
     }
     report.seconds = Since(runStart);
+    if (options.onWalkEnd) options.onWalkEnd();
+    for (auto& w : walkers) {
+        report.received += w.received;
+        for (const auto& [id, n] : w.receivedByID)
+            report.receivedByID[id] += n;
+        report.relayLatencies.insert(report.relayLatencies.end(), w.latencies.begin(), w.latencies.end());
+    }
     for (auto& w : walkers)
         w.client.reset();
-    work.reset();
-    io.stop();
-    ioThread.join();
+    guards.clear();
+    for (auto& context : contexts)
+        context->stop();
+    for (auto& thread : ioThreads)
+        thread.join();
     (void)start;
     return report;
 }

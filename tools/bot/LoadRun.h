@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct LoadOptions {
     std::string namePrefix = "bot";
     std::string password = "bot-password";
     bool quiet = false;
+    int ioThreads = 1;  // receiving threads shared by the bots
+    // Called just before the bots start walking and just after they stop.
+    std::function<void()> onWalkStart, onWalkEnd;
 };
 
 struct LoadReport {

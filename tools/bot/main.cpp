@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     app.add_option("--punch-hz", options.punchHz, "punches per bot per second");
     app.add_option("--name-prefix", options.namePrefix, "bot user names are PREFIX0, PREFIX1, ...");
     app.add_option("--password", options.password, "password of every bot account");
+    app.add_option("--io-threads", options.ioThreads, "receiving threads for all bots")
+        ->check(CLI::Range(1, 64));
     app.add_flag("--baseline", baseline, "also measure a loopback UDP echo for comparison");
     CLI11_PARSE(app, argc, argv);
     options.port = static_cast<uint16_t>(port);
