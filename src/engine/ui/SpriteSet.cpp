@@ -1,6 +1,7 @@
 #include "engine/ui/SpriteSet.h"
 
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,23 @@ std::map<std::string, std::vector<std::shared_ptr<Sprite>>>& Sets() {
     return sets;
 }
 
+SpriteSet::Loader& CurrentLoader() {
+    static SpriteSet::Loader loader;
+    return loader;
+}
+
+// Names the loader had nothing for, so a missing set costs one lookup, not one per frame.
+std::set<std::string>& Misses() {
+    static std::set<std::string> misses;
+    return misses;
+}
+
 }  // namespace
+
+void SpriteSet::SetLoader(Loader loader) {
+    CurrentLoader() = std::move(loader);
+    Misses().clear();
+}
 
 void SpriteSet::Register(const std::string& name, std::vector<std::shared_ptr<Sprite>> sprites) {
     Sets()[name] = std::move(sprites);
@@ -21,7 +38,14 @@ void SpriteSet::Register(const std::string& name, std::vector<std::shared_ptr<Sp
 
 const std::vector<std::shared_ptr<Sprite>>* SpriteSet::Find(const std::string& name) {
     auto it = Sets().find(name);
-    return it == Sets().end() ? nullptr : &it->second;
+    if (it != Sets().end()) return &it->second;
+    if (!CurrentLoader() || Misses().count(name)) return nullptr;
+    std::vector<std::shared_ptr<Sprite>> sprites = CurrentLoader()(name);
+    if (sprites.empty()) {
+        Misses().insert(name);
+        return nullptr;
+    }
+    return &Sets().emplace(name, std::move(sprites)).first->second;
 }
 
 std::shared_ptr<Sprite> SpriteSet::Get(const std::string& name, int index) {

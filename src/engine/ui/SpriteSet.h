@@ -21,6 +21,11 @@ public:
     static std::shared_ptr<Sprite> Get(const std::string& name, int index);
     static void Clear();
 
+    // Where sets not registered by hand come from (the resource pack's sprite
+    // sets); asked once per name, and again after a new loader is set.
+    using Loader = std::function<std::vector<std::shared_ptr<Sprite>>(const std::string& name)>;
+    static void SetLoader(Loader loader);
+
     // Registers every set of a resource manifest's "spriteSets" object
     // ({"default": ["Images/UI/coin", ...]}), loading each path with `load`.
     // Returns how many sets were registered; malformed entries are skipped.
