@@ -11,11 +11,21 @@ Image ContactSheet(const Catalog& catalog, const AtlasLayout& layout, const Imag
     const int total = static_cast<int>(catalog.items.size());
     const int first = std::clamp(firstId, 0, total);
     const int n = count < 0 ? total - first : std::min(count, total - first);
+    std::vector<int> ids;
+    for (int k = 0; k < n; ++k)
+        ids.push_back(first + k);
+    return ContactSheet(catalog, layout, atlas, ids);
+}
+
+Image ContactSheet(const Catalog& catalog, const AtlasLayout& layout, const Image& atlas,
+                   const std::vector<int>& ids) {
     constexpr int perRow = 12, cellW = 84, cellH = 54;
+    const int n = static_cast<int>(ids.size());
     const int rows = (n + perRow - 1) / perRow;
     Image sheet(perRow * cellW, std::max(rows, 1) * cellH, Rgba{46, 44, 58, 255});
     for (int k = 0; k < n; ++k) {
-        const CatalogEntry& item = catalog.items[first + k];
+        if (ids[k] < 0 || ids[k] >= static_cast<int>(catalog.items.size())) continue;
+        const CatalogEntry& item = catalog.items[ids[k]];
         const int x = (k % perRow) * cellW, y = (k / perRow) * cellH;
         sheet.FillRect(x + 1, y + 1, cellW - 2, cellH - 2, Rgba{62, 60, 76, 255});
         // Chequer behind the picture so transparency and dark pictures both read.
@@ -29,12 +39,90 @@ Image ContactSheet(const Catalog& catalog, const AtlasLayout& layout, const Imag
                                   kCellSize, kCellSize),
                        x + 26, y + 3);
         DrawText(sheet, x + 3, y + 3, std::to_string(item.id), Rgba{255, 220, 120, 255});
-        std::string name = item.name;
-        std::string line1 = name.substr(0, 20), line2 = name.size() > 20 ? name.substr(20, 20) : "";
-        DrawText(sheet, x + 2, y + 38, line1, Rgba{235, 235, 245, 255});
-        DrawText(sheet, x + 2, y + 45, line2, Rgba{235, 235, 245, 255});
+        const std::string& name = item.name;
+        DrawText(sheet, x + 2, y + 38, name.substr(0, 20), Rgba{235, 235, 245, 255});
+        if (name.size() > 20) DrawText(sheet, x + 2, y + 45, name.substr(20, 20), Rgba{235, 235, 245, 255});
     }
     return sheet;
+}
+
+Image SampleSheet(const Catalog& catalog, const AtlasLayout& layout, const Image& atlas) {
+    static const char* names[] = {"Dirt",
+                                  "Grass",
+                                  "Stone",
+                                  "Cobblestone",
+                                  "Bedrock",
+                                  "Sand",
+                                  "Snow",
+                                  "Ice",
+                                  "Coal Ore",
+                                  "Gold Ore",
+                                  "Ruby Ore",
+                                  "Diamond Ore",
+                                  "Oak Log",
+                                  "Oak Planks",
+                                  "Wooden Crate",
+                                  "Oak Leaves",
+                                  "Red Brick",
+                                  "Stone Brick",
+                                  "Blue Glass",
+                                  "Red Wool",
+                                  "Steel Block",
+                                  "Hazard Block",
+                                  "Checkered Floor",
+                                  "Cave Background",
+                                  "Water",
+                                  "Lava",
+                                  "Torch",
+                                  "Campfire",
+                                  "Neon Sign",
+                                  "Disco Block",
+                                  "Portal",
+                                  "Red Flag",
+                                  "Main Door",
+                                  "Door",
+                                  "Wooden Sign",
+                                  "Wooden Platform",
+                                  "Vending Machine",
+                                  "Storage Box",
+                                  "Seed Station",
+                                  "Quest Block",
+                                  "Block Collector",
+                                  "Crafting Table",
+                                  "NPC Trader",
+                                  "Treasure Chest",
+                                  "Sunflower Seed",
+                                  "Dirt Seed",
+                                  "Apple Tree",
+                                  "Cactus Plant",
+                                  "Daisy",
+                                  "Gem",
+                                  "World Key",
+                                  "Diamond",
+                                  "Gold Bar",
+                                  "Clownfish",
+                                  "Smoked Salmon",
+                                  "Fishing Rod",
+                                  "Lure",
+                                  "Golden Dragon Pet",
+                                  "Top Hat",
+                                  "Frog Hood",
+                                  "Red T-Shirt",
+                                  "Blue Jeans",
+                                  "Sneakers",
+                                  "Angel Wings",
+                                  "Dragon Wings",
+                                  "Sunglasses",
+                                  "Beard",
+                                  "Wooden Sword",
+                                  "Magic Wand",
+                                  "Thor Hammer",
+                                  "Deep Sea Trident",
+                                  "Little Ghost Pet"};
+    std::vector<int> ids;
+    for (const char* n : names)
+        if (const CatalogEntry* e = catalog.Find(n)) ids.push_back(e->id);
+    return ContactSheet(catalog, layout, atlas, ids);
 }
 
 }  // namespace tessera::assetgen

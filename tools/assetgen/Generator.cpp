@@ -51,6 +51,8 @@ void Generate(const GeneratorOptions& options) {
         outfits.insert(dot == std::string::npos ? outfits.size() : dot, "-outfits");
         WritePng(outfits, OutfitSheet(catalog, layout, atlas));
     }
+    if (!options.sampleSheetPath.empty())
+        WritePng(options.sampleSheetPath, SampleSheet(catalog, layout, atlas));
 }
 
 }  // namespace tessera::assetgen

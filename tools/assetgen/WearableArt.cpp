@@ -581,12 +581,19 @@ Image WearableIcon(const CatalogEntry& worn) {
             if (layer.GetPixel(x, y).a) grow(x, y);
     if (x1 < 0) return Image(32, 32);
     // Things worn on the head are shown on a head, which is what makes a hat read as a hat.
-    if (item.typeID == 3 || item.typeID == 8 || item.typeID == 10) {
+    // Clothes likewise on the body part they cover; wings and held things read well alone.
+    struct Part {
+        int type, x0, y0, x1, y1;
+    };
+    static const Part parts[] = {{3, 9, 1, 22, 14},  {8, 9, 1, 22, 14},  {10, 9, 1, 22, 14},
+                                 {4, 9, 12, 22, 22}, {5, 9, 17, 22, 30}, {6, 9, 24, 23, 31}};
+    for (const Part& part : parts) {
+        if (part.type != item.typeID) continue;
         Image body = PaintBody(0, 0);
         body.Draw(layer, 0, -kFigureTop);
         layer = body;
-        grow(9, kFigureTop + 1);
-        grow(22, kFigureTop + 14);
+        grow(part.x0, kFigureTop + part.y0);
+        grow(part.x1, kFigureTop + part.y1);
     }
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
     Image out(32, 32);

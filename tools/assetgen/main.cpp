@@ -9,7 +9,11 @@ int main(int argc, char** argv) {
     CLI::App app{"Generates the item catalog, atlas, resource pack and sounds of Tessera"};
     app.add_option("--catalog", options.catalogPath, "catalog table")->required();
     app.add_option("--out", options.outDir, "assets root to write")->required();
-    app.add_option("--contact-sheet", options.contactSheetPath, "also write a labelled atlas for review");
+    app.add_option(
+        "--contact-sheet", options.contactSheetPath,
+        "also write every item with its id and name, and the outfits over every body frame, for review");
+    app.add_option("--sample-sheet", options.sampleSheetPath,
+                   "also write a small labelled sample of every family");
     CLI11_PARSE(app, argc, argv);
     try {
         tessera::assetgen::Generate(options);
