@@ -174,11 +174,6 @@ Rigidbody2D* Collider2D::FindBody() const {
     return nullptr;
 }
 
-b2Body* Collider2D::TargetBody() const {
-    if (body_) return body_->body_;
-    return world_ ? world_->ground() : nullptr;
-}
-
 Collider2D::Fit Collider2D::CurrentFit() const {
     Fit fit;
     Transform* t = transform();
@@ -200,6 +195,7 @@ Collider2D::Fit Collider2D::CurrentFit() const {
 void Collider2D::Join() {
     if (joined_ || !world_ || !gameObject()) return;
     joined_ = true;
+    seenVersion_ = transform()->version();
     if (Rigidbody2D* rb = FindBody()) {
         body_ = rb;
         rb->Attach(this);
@@ -207,7 +203,6 @@ void Collider2D::Join() {
         world_->AddStatic(this);
     }
     shapesDirty_ = true;
-    seenVersion_ = transform()->version();
     MarkDirty();
 }
 
@@ -236,11 +231,10 @@ void Collider2D::BodyGone(bool rejoin) {
 
 void Collider2D::ReleaseFixtures() {
     if (fixtures_.empty()) return;
-    if (b2Body* target = TargetBody()) {
-        for (b2Fixture* f : fixtures_)
-            target->DestroyFixture(f);
-    }
+    for (b2Fixture* f : fixtures_)
+        fixtureBody_->DestroyFixture(f);
     fixtures_.clear();
+    fixtureBody_ = nullptr;
     shapesDirty_ = true;
 }
 
@@ -248,13 +242,18 @@ void Collider2D::SyncWithTransform() {
     uint64_t version = transform()->version();
     if (version == seenVersion_) return;
     seenVersion_ = version;
+    TransformChanged();
+}
+
+void Collider2D::TransformChanged() {
     if (shapesDirty_ || !(CurrentFit() == fitted_)) MarkDirty();
 }
 
 void Collider2D::Rebuild() {
-    b2Body* target = TargetBody();
-    if (!target) return;
+    if (!world_) return;
     Fit fit = CurrentFit();
+    b2Body* target = body_ ? body_->body_ : world_->StaticCellFor(fit.position);
+    if (!target) return;
     ColliderShapes outline;
     BuildShapes(outline);
 
@@ -276,9 +275,10 @@ void Collider2D::Rebuild() {
     }
     fitted_ = fit;
 
-    if (!shapesDirty_ && SameOutline(shapes, fixtures_)) return;
+    if (target == fixtureBody_ && !shapesDirty_ && SameOutline(shapes, fixtures_)) return;
     ReleaseFixtures();
     shapesDirty_ = false;
+    fixtureBody_ = target;
 
     b2FixtureDef def;
     def.friction = Friction();
@@ -305,7 +305,7 @@ void Collider2D::Rebuild() {
 Rect Collider2D::bounds() const {
     std::vector<Vector2> points;
     if (!fixtures_.empty() && !shapesDirty_ && queueIndex_ < 0) {
-        const b2Body* target = TargetBody();
+        const b2Body* target = fixtureBody_;
         const b2Transform& xf = target->GetTransform();
         for (const b2Fixture* f : fixtures_) {
             const b2Shape* shape = f->GetShape();
@@ -348,7 +348,7 @@ Rect Collider2D::bounds() const {
 
 int Collider2D::GetContacts(std::span<ContactPoint2D> out) const {
     if (queueIndex_ >= 0 && world_) world_->FlushRebuilds();
-    const b2Body* target = TargetBody();
+    const b2Body* target = fixtureBody_;
     if (!target || fixtures_.empty() || out.empty()) return 0;
     size_t written = 0;
     for (const b2ContactEdge* edge = target->GetContactList(); edge && written < out.size();
@@ -387,6 +387,25 @@ bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
         if (f->TestPoint(ToB2(worldPoint))) return true;
     }
     return false;
+}
+
+void Collider2D::GetWorldSegments(std::vector<std::pair<Vector2, Vector2>>& out) const {
+    if (queueIndex_ >= 0 && world_) world_->FlushRebuilds();
+    if (!fixtureBody_) return;
+    const b2Transform& xf = fixtureBody_->GetTransform();
+    for (const b2Fixture* f : fixtures_) {
+        const b2Shape* shape = f->GetShape();
+        if (shape->GetType() == b2Shape::e_edge) {
+            auto* e = static_cast<const b2EdgeShape*>(shape);
+            out.emplace_back(FromB2(b2Mul(xf, e->m_vertex1)), FromB2(b2Mul(xf, e->m_vertex2)));
+        } else if (shape->GetType() == b2Shape::e_polygon) {
+            auto* p = static_cast<const b2PolygonShape*>(shape);
+            for (int i = 0; i < p->m_count; ++i) {
+                out.emplace_back(FromB2(b2Mul(xf, p->m_vertices[i])),
+                                 FromB2(b2Mul(xf, p->m_vertices[(i + 1) % p->m_count])));
+            }
+        }
+    }
 }
 
 }  // namespace engine

@@ -29,9 +29,9 @@ struct ColliderShapes {
 
 // Base of the 2D colliders. A collider belongs to the nearest Rigidbody2D on
 // its object or an ancestor; without one it is static, and its shapes sit in
-// world coordinates on the world's one ground body, so that a world full of
-// tile colliders costs the step nothing and enabling or disabling one only adds
-// or removes its few fixtures. Shapes take the object's world scale on x and y
+// world coordinates on the static body of its region of the world, so that a
+// world full of tile colliders costs the step next to nothing and enabling or
+// disabling one only adds or removes its few fixtures. Shapes take the object's world scale on x and y
 // (z is ignored; a negative scale mirrors the outline and the offset).
 //
 // Shapes are (re)built lazily, before the next step or query, so that making
@@ -59,6 +59,9 @@ public:
     // Current touching contacts, up to out.size(); returns how many were written.
     int GetContacts(std::span<ContactPoint2D> out) const;
     bool OverlapPoint(Vector2 worldPoint) const;
+    // The simulated outline as world-space segments (polygon sides and edges),
+    // appended to `out`; for debug drawing and diagnostics.
+    void GetWorldSegments(std::vector<std::pair<Vector2, Vector2>>& out) const;
     // Number of Box2D fixtures; 0 while disabled or degenerate.
     int shapeCount() const;
 
@@ -91,7 +94,6 @@ private:
     };
 
     Rigidbody2D* FindBody() const;
-    b2Body* TargetBody() const;
     Fit CurrentFit() const;
     // Enters the simulation, on the nearest body or as a static collider.
     void Join();
@@ -100,6 +102,7 @@ private:
     // another body (or go static) when it is still in the scene.
     void BodyGone(bool rejoin);
     void SyncWithTransform();
+    void TransformChanged();
     // Asks for a rebuild before the next step or query.
     void MarkDirty();
     // Fits the shapes to the current transform, skipping Box2D work when the
@@ -112,6 +115,7 @@ private:
     std::shared_ptr<PhysicsWorld> world_;
     Rigidbody2D* body_ = nullptr;  // attached body, or null when static
     std::vector<b2Fixture*> fixtures_;
+    b2Body* fixtureBody_ = nullptr;  // the body fixtures_ live on
 
     bool isTrigger_ = false;
     bool usedByEffector_ = false;

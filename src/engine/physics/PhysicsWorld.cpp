@@ -1,9 +1,13 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ContactListener2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -23,8 +27,6 @@ constexpr int kPositionIterations = 3;
 
 PhysicsWorld::PhysicsWorld(Vector2 gravity) : world_(ToB2(gravity)) {
     world_.SetContactListener(this);
-    b2BodyDef def;
-    ground_ = world_.CreateBody(&def);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -49,16 +51,33 @@ void PhysicsWorld::RemoveBody(Rigidbody2D* body) {
 void PhysicsWorld::AddStatic(Collider2D* collider) {
     if (collider->listIndex_ >= 0) return;
     collider->listIndex_ = static_cast<int>(statics_.size());
-    statics_.push_back(collider);
+    statics_.push_back({collider, collider->transform(), collider->seenVersion_});
 }
 
 void PhysicsWorld::RemoveStatic(Collider2D* collider) {
     if (collider->listIndex_ < 0) return;
     auto index = static_cast<size_t>(collider->listIndex_);
     statics_[index] = statics_.back();
-    statics_[index]->listIndex_ = static_cast<int>(index);
+    statics_[index].collider->listIndex_ = static_cast<int>(index);
     statics_.pop_back();
     collider->listIndex_ = -1;
+}
+
+b2Body* PhysicsWorld::StaticCellFor(Vector2 p) {
+    static constexpr float kCellSize = 8.0f;
+    static constexpr float kLimit = 1 << 20;
+    auto cell = [](float v) {
+        float c = std::floor(v / kCellSize);
+        return std::isfinite(c) ? static_cast<int32_t>(std::clamp(c, -kLimit, kLimit)) : 0;
+    };
+    uint64_t key =
+        (static_cast<uint64_t>(static_cast<uint32_t>(cell(p.x))) << 32) | static_cast<uint32_t>(cell(p.y));
+    b2Body*& body = cells_[key];
+    if (!body) {
+        b2BodyDef def;
+        body = world_.CreateBody(&def);
+    }
+    return body;
 }
 
 void PhysicsWorld::QueueRebuild(Collider2D* collider) {
@@ -102,8 +121,13 @@ void PhysicsWorld::SyncFromTransforms() {
     // Syncing only queues refits; the flush builds them all at once.
     for (Rigidbody2D* body : bodies_)
         body->SyncWithTransform();
-    for (Collider2D* collider : statics_)
-        collider->SyncWithTransform();
+    for (StaticEntry& e : statics_) {
+        uint64_t version = e.transform->version();
+        if (version == e.seenVersion) continue;
+        e.seenVersion = version;
+        e.collider->seenVersion_ = version;
+        e.collider->TransformChanged();
+    }
     FlushRebuilds();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,11 +13,13 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody2D.h"
 
 namespace engine {
 
 class Collider2D;
 class Rigidbody2D;
+class Transform;
 
 inline b2Vec2 ToB2(Vector2 v) {
     return {v.x, v.y};
@@ -56,8 +59,12 @@ public:
     void RemoveBody(Rigidbody2D* body);
     void AddStatic(Collider2D* collider);
     void RemoveStatic(Collider2D* collider);
-    // Static colliders' fixtures all live on this one body, in world coordinates.
-    b2Body* ground() { return ground_; }
+    // The static body for fixtures of static colliders around `p`. Static shapes
+    // are kept in world coordinates on one body per square region: one body for
+    // all would make removing a fixture walk every tile's fixtures (Box2D keeps
+    // them in a singly linked list), one body each would make every step walk
+    // every tile's body.
+    b2Body* StaticCellFor(Vector2 p);
 
     void QueueRebuild(Collider2D* collider);
     void Unqueue(Collider2D* collider);
@@ -65,6 +72,10 @@ public:
     void FlushRebuilds();
 
     size_t stepCount() const { return stepCount_; }
+
+    // Every collider in the simulation, statics first, then by body.
+    template <typename Fn>
+    void ForEachCollider(Fn&& fn) const;
 
 private:
     enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
@@ -99,16 +110,33 @@ private:
     void Dispatch(const Event& e);
 
     b2World world_;
-    b2Body* ground_ = nullptr;
+    std::unordered_map<uint64_t, b2Body*> cells_;
     std::vector<Collider2D*> rebuildQueue_;
     std::vector<Rigidbody2D*> bodies_;
-    std::vector<Collider2D*> statics_;
+    // Static colliders with their transforms at hand: the per-step scan for
+    // moved ones is the main cost of a big world's step, so it reads one array.
+    struct StaticEntry {
+        Collider2D* collider;
+        Transform* transform;
+        uint64_t seenVersion;
+    };
+    std::vector<StaticEntry> statics_;
     std::vector<Event> events_;
     std::vector<Event> delivering_;
     std::map<PairKey, PairState> pairs_;
     size_t stepCount_ = 0;
     bool stepping_ = false;
 };
+
+template <typename Fn>
+void PhysicsWorld::ForEachCollider(Fn&& fn) const {
+    for (const StaticEntry& e : statics_)
+        fn(e.collider);
+    for (Rigidbody2D* body : bodies_) {
+        for (Collider2D* c : body->attachedColliders())
+            fn(c);
+    }
+}
 
 // The world of the running engine, made (and its step installed) on first use.
 std::shared_ptr<PhysicsWorld> AcquirePhysicsWorld();

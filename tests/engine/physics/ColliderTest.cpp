@@ -328,3 +328,31 @@ TEST(ColliderTest, PolygonHoldsLikeASolidAndATriggerPolygonDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColliderTest, StaticColliderFollowsItsObjectAcrossTheWorld) {
+    TestScene t;
+    auto* block = GameObject::Create("crate")->AddComponent<BoxCollider2D>();
+    FixedSteps(t, 1);
+    ASSERT_EQ(Physics2D::OverlapPoint({0.0f, 0.0f}), block);
+
+    // Far enough to land in another region of the static world.
+    block->transform()->SetPosition({37.0f, -12.0f, 0.0f});
+    FixedSteps(t, 1);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 0.0f}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({37.2f, -11.8f}), block);
+    EXPECT_EQ(block->shapeCount(), 1);
+
+    // Moved through its parent and scaled, it refits too.
+    GameObject* holder = GameObject::Create("holder");
+    block->transform()->SetParent(holder->transform(), false);
+    block->transform()->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    holder->transform()->SetPosition({5.0f, 5.0f, 0.0f});
+    holder->transform()->SetLocalScale({3.0f, 3.0f, 1.0f});
+    Body falling = MakeBox({5.0f, 9.0f}, {0.5f, 0.5f});
+    FixedSteps(t, 120);
+    EXPECT_NEAR(falling.go->transform()->position().y, 5.0f + 1.5f + 0.25f + 0.015f, 0.01f);
+}
+
+}  // namespace
