@@ -15,6 +15,7 @@ struct State {
     std::array<bool, kKeys> held{};
     std::array<bool, kKeys> down{};
     std::array<bool, kKeys> up{};
+    std::array<bool, kKeys> repeated{};
     std::array<bool, kButtons> buttonHeld{};
     std::array<bool, kButtons> buttonDown{};
     std::array<bool, kButtons> buttonUp{};
@@ -59,7 +60,11 @@ void Apply(const InputEvent& e) {
     switch (e.type) {
         case InputEvent::Type::KeyDown: {
             size_t k = KeyIndex(e.key);
-            if (e.key == KeyCode::None || s.held[k]) break;  // key repeat is not a new press
+            if (e.key == KeyCode::None) break;
+            if (e.repeat || s.held[k]) {  // a repeat is not a new press
+                if (s.held[k]) s.repeated[k] = true;
+                break;
+            }
             s.held[k] = true;
             s.down[k] = true;
             break;
@@ -168,6 +173,7 @@ void Input::BeginFrame() {
     State& s = state();
     s.down.fill(false);
     s.up.fill(false);
+    s.repeated.fill(false);
     s.buttonDown.fill(false);
     s.buttonUp.fill(false);
     s.wheel = 0;
@@ -205,6 +211,11 @@ bool Input::GetKeyDown(KeyCode key) {
 }
 bool Input::GetKeyUp(KeyCode key) {
     return state().up[KeyIndex(key)];
+}
+
+bool Input::GetKeyDownOrRepeat(KeyCode key) {
+    size_t k = KeyIndex(key);
+    return state().down[k] || state().repeated[k];
 }
 
 bool Input::anyKeyDown() {

@@ -37,6 +37,8 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    // Down this frame, or repeated by the keyboard while held (text editing keys such as Backspace).
+    static bool GetKeyDownOrRepeat(KeyCode key);
     static bool anyKeyDown();
 
     // "Horizontal": -1, 0 or 1 from A/D and the left/right arrows; "Vertical": W/S and up/down.

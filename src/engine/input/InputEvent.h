@@ -27,7 +27,8 @@ struct InputEvent {
     int button = 0;  // 0 left, 1 right, 2 middle
     int fingerId = 0;
     Vector2 position;
-    float wheel = 0;  // notches, positive away from the user
+    float wheel = 0;      // notches, positive away from the user
+    bool repeat = false;  // a KeyDown sent again while the key stays down
     std::string text;
 };
 

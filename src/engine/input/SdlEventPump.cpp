@@ -77,10 +77,11 @@ SdlEventPump::Result SdlEventPump::Pump(float sx, float sy, int outputWidth, int
                 continue;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (ev.key.repeat) continue;
                 e.key = FromSdl(ev.key.keysym.sym);
+                e.repeat = ev.key.repeat != 0;
+                if (e.repeat && ev.type == SDL_KEYUP) continue;
                 if (e.key == KeyCode::None) continue;
-                if (e.key == KeyCode::F3 && ev.type == SDL_KEYDOWN) result.toggleOverlay = true;
+                if (e.key == KeyCode::F3 && ev.type == SDL_KEYDOWN && !e.repeat) result.toggleOverlay = true;
                 e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
                 break;
             case SDL_MOUSEMOTION:

@@ -167,9 +167,13 @@ TEST(InputState, KeyRepeatIsNotANewPressAndResetForgetsHeldKeys) {
     Input::QueueEvent(down);
     Input::BeginFrame();
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::GetKeyDownOrRepeat(KeyCode::Space));
+    down.repeat = true;
     Input::QueueEvent(down);
     Input::BeginFrame();
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyDownOrRepeat(KeyCode::Space)) << "held keys repeat for text editing";
     EXPECT_TRUE(Input::GetKey(KeyCode::Space));
     Input::Reset();
     EXPECT_FALSE(Input::GetKey(KeyCode::Space));
