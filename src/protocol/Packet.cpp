@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 #include "protocol/Utf8.h"
 
@@ -91,6 +92,11 @@ void Packet::Write(bool value) {
 void Packet::Write(std::string_view value) {
     Write(static_cast<int32_t>(value.size()));
     Append(value.data(), value.size());
+}
+
+void Packet::Write(const char* value) {
+    if (value == nullptr) throw std::invalid_argument("Cannot write an absent string.");
+    Write(std::string_view(value));
 }
 
 void Packet::Write(engine::Vector2 value) {

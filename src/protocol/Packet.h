@@ -49,7 +49,8 @@ public:
     void Write(bool value);
     void Write(std::string_view value);
     void Write(const std::string& value) { Write(std::string_view(value)); }
-    void Write(const char* value) { Write(std::string_view(value)); }
+    // An absent text cannot be written: throws std::invalid_argument.
+    void Write(const char* value);
     void Write(engine::Vector2 value);
     void Write(engine::Vector3 value);
     void Write(engine::Quaternion value);

@@ -166,6 +166,25 @@ TEST_F(ClientConnection, WithNoServerTheRetryNoticeComesEveryTenSeconds) {
     EXPECT_EQ(CountLines(scene.log, "Initialized packets."), 6) << "one table per attempt";
 }
 
+TEST_F(ClientConnection, NoticesGoThroughTheInstalledNotificationWithTheirDurations) {
+    struct Notice {
+        std::string title, text;
+        float seconds;
+    };
+    std::vector<Notice> notices;
+    ConnectionHooks::SetNotify([&](const std::string& title, const std::string& text, float seconds) {
+        notices.push_back({title, text, seconds});
+    });
+    StartClient(test::UnusedLoopbackPort());
+    scene.RunFor(10.0, 0.25);
+    ConnectionHooks::SetNotify(nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "<color=red>Error");
+    EXPECT_EQ(notices[0].text, "Cannot connect to the server,\ntrying again!");
+    EXPECT_EQ(notices[0].seconds, 5.0f);
+    EXPECT_FALSE(scene.log.Contains("[Notification]")) << "an installed notification replaces the log line";
+}
+
 TEST_F(ClientConnection, WelcomedClientIsNotRetried) {
     StartClient(peer.port());
     ASSERT_TRUE(peer.WaitForConnections(1));

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 namespace tessera {
 namespace {
@@ -64,6 +65,13 @@ TEST(PacketWire, StringsAreByteCountThenUtf8) {
     // U+00E9 takes two bytes in UTF-8: the prefix counts bytes, not characters.
     EXPECT_EQ(Written("\xC3\xA9"), (Bytes{2, 0, 0, 0, 0xC3, 0xA9}));
     EXPECT_EQ(Written(std::string("x")), (Bytes{1, 0, 0, 0, 'x'}));
+}
+
+TEST(PacketWire, AbsentStringIsRefusedAndNothingIsWritten) {
+    Packet p;
+    const char* absent = nullptr;
+    EXPECT_THROW(p.Write(absent), std::invalid_argument);
+    EXPECT_EQ(p.Length(), 0);
 }
 
 TEST(PacketWire, WriteLengthAndInsertIntPrefixTheBuffer) {
