@@ -1,5 +1,6 @@
 #include "engine/platform/WebRequest.h"
 
+#include <SDL.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -189,6 +190,8 @@ void WebRequest::Start() {
     bool decode = decodeImage_;
     std::thread thread([shared, url, decode, finished] {
         Run(shared, url, decode);
+        // The image decoder keeps per-thread error state that only SDL's own threads free by themselves.
+        SDL_TLSCleanup();
         finished->store(true);
     });
     w.push_back({std::move(thread), finished, shared});
