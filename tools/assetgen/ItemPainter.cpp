@@ -14,6 +14,20 @@ void PaintGeneric(Image& img) {
     IconOutline(img, t);
 }
 
+void PaintPackLogo(Image& img, int pack) {
+    // A gift box with a ribbon in the pack's colour: one look for every shop card.
+    const char* colors[] = {"#f0c030", "#b02030", "#c0d8ff", "#c83c3c", "#a87040", "#e8c83a", "#3c7ce0"};
+    const Tones t = TonesOf(colors[pack % 7]);
+    const Tones ribbon = TonesOf(pack % 2 ? "#f4f4f4" : "#7c48c0");
+    img.FillRect(5, 12, 22, 17, t.mid);
+    img.FillRect(3, 8, 26, 6, t.light);
+    img.FillRect(14, 8, 4, 21, ribbon.mid);
+    img.FillEllipse(11, 6, 5, 3, ribbon.mid), img.FillEllipse(21, 6, 5, 3, ribbon.mid);
+    img.FillRect(5, 26, 22, 3, t.dark);
+    img.FillRect(3, 8, 26, 1, t.shine);
+    IconOutline(img, t);
+}
+
 Image PaintCell(const Catalog& catalog, const CellJob& job) {
     Image img(kCellSize, kCellSize);
     const bool known = job.itemID >= 0 && job.itemID < static_cast<int>(catalog.items.size());
