@@ -169,6 +169,7 @@ void InputField::Changed() {
 void InputField::RefreshDisplay() {
     if (Text* t = textComponent.Get()) {
         t->richText = false;
+        t->enableWordWrapping = false;  // one line, scrolled to the caret
         bool hidden = contentType == ContentType::Password || contentType == ContentType::Pin;
         t->SetText(hidden ? std::string(chars_.size(), '*') : text_);
     }
@@ -360,6 +361,7 @@ void InputField::OnUpdateSelected() {
     } else if (!Input::inputString().empty()) {
         Insert(Input::inputString());
     }
+    RepeatKeys();
     if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
     if (Input::GetKeyDown(KeyCode::Delete)) DeleteForward();
     if (Input::GetKeyDown(KeyCode::LeftArrow)) MoveCaret(-1, shift);
@@ -377,11 +379,76 @@ void InputField::OnUpdateSelected() {
     }
 }
 
+void InputField::RepeatKeys() {
+    // Held editing keys repeat after a pause, as a keyboard's own repeat would.
+    static constexpr KeyCode kRepeating[] = {KeyCode::Backspace, KeyCode::Delete, KeyCode::LeftArrow,
+                                             KeyCode::RightArrow};
+    const double now = Time::unscaledTime;
+    for (KeyCode k : kRepeating) {
+        if (Input::GetKeyDown(k)) {
+            repeatKey_ = k;
+            repeatAt_ = now + 0.5;
+            return;
+        }
+    }
+    if (repeatKey_ == KeyCode::None) return;
+    if (!Input::GetKey(repeatKey_)) {
+        repeatKey_ = KeyCode::None;
+        return;
+    }
+    if (now < repeatAt_) return;
+    repeatAt_ = now + 0.05;
+    bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    switch (repeatKey_) {
+        case KeyCode::Backspace:
+            Backspace();
+            break;
+        case KeyCode::Delete:
+            DeleteForward();
+            break;
+        case KeyCode::LeftArrow:
+            MoveCaret(-1, shift);
+            break;
+        case KeyCode::RightArrow:
+            MoveCaret(1, shift);
+            break;
+        default:
+            break;
+    }
+}
+
+void InputField::ScrollToCaret() {
+    Text* t = textComponent.Get();
+    if (!t) return;
+    t->clipToRect = true;
+    const Text::Placement& p = t->lastPlacement();
+    RectTransform* rt = t->rectTransform();
+    if (!p.valid || !rt || p.scale <= 0) return;
+    float visible = rt->rect().width;
+    float content = t->lastLayout().width / p.scale;
+    float scroll = t->horizontalScroll;
+    if (focused_) {
+        Vector2 top, bottom;
+        if (t->CaretPixels(caret_, top, bottom)) {
+            // The origin is the scrolled start of the text, so this is the
+            // caret's distance from the start of the whole line, in canvas units.
+            float caretX = Vector2::Dot(top - p.origin, p.axisX) / p.scale;
+            if (caretX - scroll > visible - caretWidth) scroll = caretX - visible + caretWidth;
+            if (caretX - scroll < 0) scroll = caretX;
+        }
+    }
+    scroll = std::clamp(scroll, 0.0f, std::max(0.0f, content - visible + caretWidth));
+    t->horizontalScroll = scroll;
+}
+
 void InputField::LateUpdate() {
+    ScrollToCaret();
     // A text component assigned after the field was built shows the text too.
     if (Text* t = textComponent.Get()) {
         bool hidden = contentType == ContentType::Password || contentType == ContentType::Pin;
-        if (t->richText || t->text() != (hidden ? std::string(chars_.size(), '*') : text_)) RefreshDisplay();
+        if (t->richText || t->enableWordWrapping ||
+            t->text() != (hidden ? std::string(chars_.size(), '*') : text_))
+            RefreshDisplay();
     }
     if (Graphic* p = placeholder.Get()) {
         if (p->enabled() != chars_.empty()) p->SetEnabled(chars_.empty());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/input/KeyCode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UIEvent.h"
@@ -99,6 +100,11 @@ private:
     void Changed();
     void RefreshDisplay();
     int CharIndexAtScreen(Vector2 screen) const;
+    void ScrollToCaret();
+    void RepeatKeys();
+
+    KeyCode repeatKey_ = KeyCode::None;
+    double repeatAt_ = 0;
 
     std::u32string chars_;
     std::string text_;

@@ -131,7 +131,7 @@ float Text::preferredHeight() const {
 void Text::Draw(const UIDrawContext& ctx, UIMesh& mesh) {
     placement_.valid = false;
     RectTransform* rt = rectTransform();
-    if (!rt || text_.empty()) return;
+    if (!rt) return;
     const Transform::Affine& m = ctx.localToPixel;
     float sx = std::sqrt(m.a * m.a + m.b * m.b);
     float sy = std::sqrt(m.c * m.c + m.d * m.d);
@@ -145,8 +145,32 @@ void Text::Draw(const UIDrawContext& ctx, UIMesh& mesh) {
     Vector2 axisY{-m.c / sy, -m.d / sy};
     Vector2 origin = m.Apply({r.xMin(), r.yMax()});
     bool aligned = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f;
+    origin = origin - axisX * (horizontalScroll * scale);
     if (aligned) origin = {std::round(origin.x), std::round(origin.y)};
     placement_ = Placement{true, origin, axisX, axisY, scale};
+    if (text_.empty()) return;
+
+    // Clipping to the rectangle uses the draw call's scissor, so glyphs cut at
+    // the edge are cut cleanly.
+    UIDrawContext clipped;
+    if (clipToRect && aligned) {
+        Vector2 a = m.Apply({r.xMin(), r.yMax()}), b = m.Apply({r.xMax(), r.yMin()});
+        ClipRect own{static_cast<int>(std::floor(std::min(a.x, b.x))),
+                     static_cast<int>(std::floor(std::min(a.y, b.y))),
+                     static_cast<int>(std::ceil(std::abs(b.x - a.x))),
+                     static_cast<int>(std::ceil(std::abs(b.y - a.y)))};
+        if (ctx.clip) {
+            int x0 = std::max(own.x, ctx.clip->x), y0 = std::max(own.y, ctx.clip->y);
+            int x1 = std::min(own.x + own.width, ctx.clip->x + ctx.clip->width);
+            int y1 = std::min(own.y + own.height, ctx.clip->y + ctx.clip->height);
+            own = ClipRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        }
+        clipRect_ = own;
+        clipped = ctx;
+        clipped.clip = &clipRect_;
+        mesh.Flush();
+        mesh.Begin(clipped);
+    }
     auto at = [&](float x, float y) {
         return Vector2{origin.x + axisX.x * x + axisY.x * y, origin.y + axisX.y * x + axisY.y * y};
     };
@@ -189,6 +213,10 @@ void Text::Draw(const UIDrawContext& ctx, UIMesh& mesh) {
         Color c = rich.styles[g.style].color * tint;
         c.a = rich.styles[g.style].color.a * alpha * tint.a;
         glyphQuad(g, 0, c);
+    }
+    if (clipped.clip) {
+        mesh.Flush();
+        mesh.Begin(ctx);
     }
 }
 

@@ -32,6 +32,10 @@ public:
     // straddling the glyph edge.
     float outlineWidth = 0.0f;
     std::string spriteSet = "default";
+    // Shifts the text left by this many canvas units (a one-line field
+    // scrolling to its caret); with clipToRect, nothing draws outside the rectangle.
+    float horizontalScroll = 0.0f;
+    bool clipToRect = false;
 
     void Draw(const UIDrawContext& ctx, UIMesh& mesh) override;
 
@@ -86,6 +90,7 @@ private:
     mutable Cache measuredWrapped_;
     mutable uint64_t layoutCount_ = 0;
     Placement placement_;
+    ClipRect clipRect_;
 };
 
 // The texture holding glyph atlas page `page`, refreshed when glyphs were added.

@@ -159,5 +159,26 @@ TEST_F(InputFieldTest, EscapeRestoresTheTextFromBeforeTheEdit) {
     EXPECT_FALSE(field->isFocused());
 }
 
+TEST_F(InputFieldTest, LongTextScrollsToKeepTheCaretInsideTheField) {
+    Focus();
+    engine::Vector2 top, bottom;
+    ASSERT_TRUE(text->CaretPixels(field->caretPosition(), top, bottom));  // an empty field has a caret too
+    Type("a rather long line of text that cannot fit into four hundred units");
+    scene.Step(2);
+    auto* rt = text->rectTransform();
+    engine::Vector2 corners[4];
+    rt->GetWorldCorners(corners);
+    float left = canvas->CanvasToScreenPoint(corners[0]).x, right = canvas->CanvasToScreenPoint(corners[2]).x;
+    EXPECT_GT(text->horizontalScroll, 0.0f);
+    ASSERT_TRUE(text->CaretPixels(field->caretPosition(), top, bottom));
+    EXPECT_GE(top.x, left);
+    EXPECT_LE(top.x, right);
+    Key(KeyCode::Home);
+    scene.Step();
+    EXPECT_FLOAT_EQ(text->horizontalScroll, 0.0f);
+    ASSERT_TRUE(text->CaretPixels(0, top, bottom));
+    EXPECT_NEAR(top.x, left, 1.0f);
+}
+
 }  // namespace
 }  // namespace tessera::test
