@@ -81,7 +81,6 @@ SdlEventPump::Result SdlEventPump::Pump(float sx, float sy, int outputWidth, int
                 e.repeat = ev.key.repeat != 0;
                 if (e.repeat && ev.type == SDL_KEYUP) continue;
                 if (e.key == KeyCode::None) continue;
-                if (e.key == KeyCode::F3 && ev.type == SDL_KEYDOWN && !e.repeat) result.toggleOverlay = true;
                 e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
                 break;
             case SDL_MOUSEMOTION:

@@ -9,7 +9,6 @@ public:
         bool quit = false;
         bool resized = false;
         bool focusLost = false;
-        bool toggleOverlay = false;  // F3
     };
     // Drains the window system's queue. pixelScale converts window coordinates to output pixels
     // (above 1 on HiDPI screens); outputWidth/Height scale normalised touch positions.

@@ -73,13 +73,16 @@ bool App::Open(Engine& engine) {
     Input::Install(engine);
     RenderSystem::Install(engine);
     DebugOverlay::Install(engine);
+    // Read from the frame's input, so an input script can open the overlay too.
+    engine.AddHook(Phase::Update, "overlay.toggle", [] {
+        if (Input::GetKeyDown(KeyCode::F3)) DebugOverlay::Toggle();
+    });
 
     if (windowOpen_) {
         pumpSource_ = Input::AddEventSource([this] {
             RenderDevice* d = device_.get();
             auto result = SdlEventPump::Pump(d->pixelScaleX(), d->pixelScaleY(), d->width(), d->height());
             Input::SetScreenHeight(d->height());
-            if (result.toggleOverlay) DebugOverlay::Toggle();
             if (result.focusLost) Input::Reset();
             if (result.quit) quit_ = true;
         });

@@ -125,7 +125,10 @@ void Draw() {
                            8, y, scale, Color::white());
     y += line * 1.5f;
     for (int i = 0; i < phases; ++i) {
-        double ms = seconds[static_cast<size_t>(i)] * 1000.0;
+        // The overlay is drawn inside Present, so that phase shows the previous frame's time.
+        double ms = (static_cast<Phase>(i) == Phase::Present ? RenderSystem::lastPresentSeconds()
+                                                             : seconds[static_cast<size_t>(i)]) *
+                    1000.0;
         DebugOverlay::DrawText(fmt::format("{:<11}{:7.3f} MS", PhaseName(static_cast<Phase>(i)), ms), 8, y,
                                scale, Color(0.8f, 1, 0.8f, 1));
         Rect(8 + 24 * 4 * scale, y, static_cast<float>(std::min(ms, 16.7) / 16.7 * 100.0) * scale, 5 * scale,

@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include <chrono>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -23,6 +24,7 @@ struct State {
     RenderSystem::Stats stats;
     Color clear = Color::black();
     std::vector<uint8_t> pixels;
+    double presentSeconds = 0;
 };
 State& state() {
     static State s;
@@ -87,7 +89,12 @@ void RenderSystem::CollectWorld() {
     });
 }
 
+double RenderSystem::lastPresentSeconds() {
+    return state().presentSeconds;
+}
+
 void RenderSystem::EndFrame() {
+    auto started = std::chrono::steady_clock::now();
     RenderQueue& queue = RenderQueue::Instance();
     RenderDevice* device = queue.device();
     State& s = state();
@@ -111,6 +118,7 @@ void RenderSystem::EndFrame() {
     }
     device->Present();
     queue.Begin();
+    s.presentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 }  // namespace engine

@@ -40,6 +40,8 @@ public:
         int drawCalls = 0;
     };
     static const Stats& lastFrameStats();
+    // Seconds the last finished EndFrame took (sorting, drawing, reading back and presenting).
+    static double lastPresentSeconds();
 };
 
 }  // namespace engine
