@@ -27,6 +27,12 @@ AssetHttpServer::AssetHttpServer(std::string assetsRoot, std::string bindAddress
       bindAddress(std::move(bindAddress_)),
       port(port_),
       server(std::make_unique<httplib::Server>()) {
+    // The library's default also sets SO_REUSEPORT, which would let a second
+    // server share the port and answer half of the requests.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
+    });
     server->Get("/atlas.png", [this](const httplib::Request&, httplib::Response& res) {
         std::string body;
         if (!ReadFile(std::filesystem::path(root) / "atlas.png", body)) {
