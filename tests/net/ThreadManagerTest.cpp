@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -85,6 +87,28 @@ TEST(ThreadManager, AbsentActionIsLoggedAndNotQueued) {
     ThreadManager::ExecuteOnMainThread(nullptr);
     EXPECT_TRUE(log.Contains("No action to execute on main thread!"));
     EXPECT_EQ(ThreadManager::PendingCount(), 0u);
+}
+
+TEST(MainThreadAction, SmallAndLargeCallablesRunOnceAndReleaseWhatTheyHold) {
+    auto token = std::make_shared<int>(0);
+    {
+        std::array<char, 200> big{};
+        big[0] = 2;
+        MainThreadAction small([token] { ++*token; });
+        MainThreadAction large([token, big] { *token += big[0]; });
+        EXPECT_EQ(token.use_count(), 3);
+        MainThreadAction moved(std::move(large));
+        EXPECT_FALSE(large);
+        small();
+        moved();
+        EXPECT_EQ(*token, 3);
+        MainThreadAction assigned;
+        assigned = std::move(small);
+        EXPECT_EQ(token.use_count(), 3);
+    }
+    EXPECT_EQ(token.use_count(), 1) << "every captured copy is released";
+    EXPECT_FALSE(MainThreadAction(std::function<void()>{}));
+    EXPECT_FALSE(MainThreadAction(nullptr));
 }
 
 // Records the frame in which its Update ran, to compare with queued actions.
