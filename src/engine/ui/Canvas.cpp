@@ -21,7 +21,8 @@ Vector2 g_fallbackScreen{1920.0f, 1080.0f};
 
 }  // namespace
 
-Canvas::Canvas() {
+Canvas::Canvas(RenderMode mode) : renderMode_(mode) {
+    receivesPointer = mode == RenderMode::ScreenSpaceOverlay;
     Registry().push_back(this);
 }
 
@@ -55,13 +56,26 @@ void Canvas::Awake() {
 }
 
 void Canvas::SetRenderMode(RenderMode mode) {
-    renderMode = mode;
+    if (mode == renderMode_) return;
+    renderMode_ = mode;
     receivesPointer = mode == RenderMode::ScreenSpaceOverlay;
+    if (mode == RenderMode::WorldSpace && fitted_) {
+        fitted_ = false;
+        Transform* t = transform();
+        RectTransform* rt = RectTransform::Of(gameObject());
+        if (t && t->position() == fitPosition_ && t->localScale() == Vector3{1, 1, 1}) {
+            t->SetLocalScale(preFitScale_);
+            t->SetLocalEulerZ(preFitRotation_);
+            if (rt) rt->SetSizeDelta(preFitSize_);
+            t->SetLocalPosition(preFitPosition_);
+            if (rt) rt->Sync();
+        }
+    }
     FitToScreen();
 }
 
 float Canvas::scaleFactor() const {
-    if (renderMode == RenderMode::WorldSpace) return 1.0f;
+    if (renderMode_ == RenderMode::WorldSpace) return 1.0f;
     Vector2 screen = ScreenSize();
     float rw = std::log2(screen.x / std::max(1.0f, referenceResolution.x));
     float rh = std::log2(screen.y / std::max(1.0f, referenceResolution.y));
@@ -76,17 +90,25 @@ Vector2 Canvas::canvasSize() const {
 }
 
 void Canvas::FitToScreen() {
-    if (renderMode != RenderMode::ScreenSpaceOverlay) return;
+    if (renderMode_ != RenderMode::ScreenSpaceOverlay) return;
     RectTransform* rt = RectTransform::Of(gameObject());
     if (!rt) return;
     Vector2 size = canvasSize();
     Transform* t = transform();
+    if (!fitted_) {
+        fitted_ = true;
+        preFitPosition_ = t->localPosition();
+        preFitScale_ = t->localScale();
+        preFitRotation_ = t->localEulerZ();
+        preFitSize_ = rt->sizeDelta();
+    }
     if (rt->sizeDelta() != size) rt->SetSizeDelta(size);
     if (rt->pivot() != Vector2{0.5f, 0.5f}) rt->SetPivot({0.5f, 0.5f});
     Vector3 want{size.x * 0.5f, size.y * 0.5f, 0.0f};
     if (t->position() != want) t->SetPosition(want);
     if (t->localScale() != Vector3{1, 1, 1}) t->SetLocalScale({1, 1, 1});
     if (t->localEulerZ() != 0.0f) t->SetLocalEulerZ(0.0f);
+    fitPosition_ = t->position();
 }
 
 Vector2 Canvas::ScreenToCanvasPoint(Vector2 screen) const {
@@ -100,7 +122,7 @@ Vector2 Canvas::CanvasToScreenPoint(Vector2 p) const {
 }
 
 bool Canvas::WorldToPixel(Transform::Affine& out) const {
-    if (renderMode == RenderMode::ScreenSpaceOverlay) {
+    if (renderMode_ == RenderMode::ScreenSpaceOverlay) {
         float s = scaleFactor();
         out = Transform::Affine{s, 0, 0, -s, 0, ScreenSize().y};
         return true;
@@ -113,7 +135,7 @@ bool Canvas::WorldToPixel(Transform::Affine& out) const {
 }
 
 SortKey Canvas::sortKey() const {
-    if (renderMode == RenderMode::ScreenSpaceOverlay) return SortKey{RenderPass::Overlay, sortingOrder, 0};
+    if (renderMode_ == RenderMode::ScreenSpaceOverlay) return SortKey{RenderPass::Overlay, sortingOrder, 0};
     return SortKey{RenderPass::World, SortingLayer::GetLayerValueFromName(sortingLayerName), sortingOrder};
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
 #include "engine/render/Graphics.h"
 
 namespace engine {
@@ -28,10 +29,9 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 // rasterised at the size they have on screen.
 class Canvas final : public Component {
 public:
-    Canvas();
+    explicit Canvas(RenderMode mode = RenderMode::ScreenSpaceOverlay);
     ~Canvas() override;
 
-    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     std::string sortingLayerName = "Default";
     Vector2 referenceResolution{1920.0f, 1080.0f};
@@ -40,6 +40,10 @@ public:
     // that must not swallow presses meant for the world, so they start off.
     bool receivesPointer = true;
 
+    RenderMode renderMode() const { return renderMode_; }
+    // Turning a screen canvas into a world canvas gives the object back the
+    // position and scale it had before it covered the screen, unless they were
+    // changed since.
     void SetRenderMode(RenderMode mode);
 
     // Output pixels per canvas unit (screen canvases); 1 for world canvases.
@@ -69,6 +73,14 @@ public:
 
 private:
     void Unregister();
+
+    RenderMode renderMode_;
+    // The transform before the first fit to the screen, and what the fit wrote.
+    bool fitted_ = false;
+    Vector3 preFitPosition_, preFitScale_{1, 1, 1};
+    float preFitRotation_ = 0;
+    Vector2 preFitSize_{100, 100};
+    Vector3 fitPosition_;
 };
 
 }  // namespace engine

@@ -112,7 +112,7 @@ const TextLayoutResult& Text::Layout(Cache& c, float scale, float wrap, float bo
 float Text::MeasureScale() const {
     if (placement_.valid && placement_.scale > 0) return placement_.scale;
     Canvas* canvas = Canvas::Find(transform());
-    if (canvas && canvas->renderMode == RenderMode::ScreenSpaceOverlay) return canvas->scaleFactor();
+    if (canvas && canvas->renderMode() == RenderMode::ScreenSpaceOverlay) return canvas->scaleFactor();
     return 1.0f;
 }
 

@@ -107,5 +107,27 @@ TEST_F(RectTransformTest, ZeroScaleCollapsesWithoutHits) {
     EXPECT_TRUE(box->ContainsWorldPoint(centre));
 }
 
+TEST_F(RectTransformTest, WorldCanvasKeepsItsObjectsPlaceAndScale) {
+    // Made world-space after being added as a screen canvas: the object gets its spot back.
+    auto* a = engine::GameObject::Create("Pickup");
+    a->transform()->SetPosition({12, 7, 0});
+    auto* ca = a->AddComponent<engine::Canvas>();
+    ca->SetRenderMode(engine::RenderMode::WorldSpace);
+    engine::RectTransform::Of(a)->SetSizeDelta({150, 30});
+    a->transform()->SetLocalScale({0.02f, 0.02f, 1});
+    // Made world-space from the start.
+    auto* b = engine::GameObject::Create("Tag");
+    b->transform()->SetPosition({-3, 2, 0});
+    b->AddComponent<engine::Canvas>(engine::RenderMode::WorldSpace);
+    scene.Step();
+    EXPECT_TRUE(Near({a->transform()->position().x, a->transform()->position().y}, {12, 7}));
+    EXPECT_TRUE(Near({b->transform()->position().x, b->transform()->position().y}, {-3, 2}));
+    Vector2 corners[4];
+    engine::RectTransform::Of(a)->GetWorldCorners(corners);
+    EXPECT_TRUE(Near(corners[0], {12 - 1.5f, 7 - 0.3f}, 1e-4f));
+    EXPECT_TRUE(Near(corners[2], {12 + 1.5f, 7 + 0.3f}, 1e-4f));
+    EXPECT_FALSE(ca->receivesPointer);
+}
+
 }  // namespace
 }  // namespace tessera::test
