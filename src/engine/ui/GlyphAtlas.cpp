@@ -22,7 +22,8 @@ GlyphAtlas& GlyphAtlas::Default() {
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas(Font& font, int pageSize) : font_(font), pageSize_(std::max(64, pageSize)) {}
+GlyphAtlas::GlyphAtlas(Font& font, int pageSize, int maxPages)
+    : font_(font), pageSize_(std::max(64, pageSize)), maxPages_(std::max(1, maxPages)) {}
 
 bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
     w += kPadding;
@@ -30,6 +31,14 @@ bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
     if (w > pageSize_ || h > pageSize_) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (pages_.empty() || attempt == 1) {
+            if (static_cast<int>(pages_.size()) >= maxPages_) {
+                // Full: start over rather than grow without bound (every zoom
+                // level of a world label is a new pixel size). Glyphs still in
+                // use are rasterised again on their next draw.
+                pages_.clear();
+                entries_.clear();
+                ++resets_;
+            }
             Page p;
             p.width = p.height = pageSize_;
             p.pixels.assign(static_cast<size_t>(pageSize_) * pageSize_, 0u);
@@ -76,7 +85,7 @@ const GlyphEntry& GlyphAtlas::Get(FontStyle style, int px, int outline, char32_t
                     dst[col * 4 + 3] = src[col];
                 }
             }
-            ++p.version;
+            p.version = ++versionCounter_;
             entry = GlyphEntry{page, x, y, scratch_.width, scratch_.height, scratch_.left, scratch_.top};
         }
     }

@@ -161,5 +161,52 @@ TEST_F(TextLayoutTest, GlyphsAreRasterisedOncePerSize) {
     EXPECT_EQ(atlas.Get(FontStyle::Regular, 20, 0, U' ').page, -1);
 }
 
+TEST_F(TextLayoutTest, FullAtlasStartsOverInsteadOfGrowing) {
+    GlyphAtlas atlas(Font::Default(), 128, 2);
+    for (char32_t c = U'A'; c <= U'Z'; ++c) {
+        const GlyphEntry& e = atlas.Get(FontStyle::Bold, 60, 0, c);
+        EXPECT_GE(e.page, 0) << static_cast<char>(c);
+        EXPECT_LT(e.page, 2);
+    }
+    EXPECT_GT(atlas.resets(), 0);
+    EXPECT_LE(atlas.pages().size(), 2u);
+    // A glyph dropped by the reset comes back on request.
+    EXPECT_GE(atlas.Get(FontStyle::Bold, 60, 0, U'A').page, 0);
+}
+
+TEST_F(TextLayoutTest, ArbitraryInputLaysOutEveryCharacterOnce) {
+    // Peers send any bytes: tags cut short, huge sizes, stray brackets, invalid UTF-8.
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 24;
+    };
+    const std::string pieces[] = {"<", ">",        "</",       "<b>",      "<size=", "9999",
+                                  "%", "<sprite=", "<color=#", "FF",       "\xC3",   "\n",
+                                  " ", "word",     "<i>",      "</color>", "\xFF",   "="};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        int n = static_cast<int>(next() % 40);
+        for (int i = 0; i < n; ++i) {
+            text += pieces[next() % std::size(pieces)];
+        }
+        RichText rt = ParseRichText(text, Base());
+        ASSERT_LE(rt.chars.size(), text.size());
+        TextLayoutSettings s;
+        s.wrapWidth = static_cast<float>(next() % 300);
+        s.boxWidth = 200;
+        s.boxHeight = 50;
+        s.overflow = round % 2 ? TextOverflow::Truncate : TextOverflow::Overflow;
+        TextLayoutResult r;
+        LayoutText(rt, Font::Default(), s, r);
+        int last = -1;
+        for (const LaidGlyph& g : r.glyphs) {
+            ASSERT_GT(g.source, last) << text;
+            ASSERT_LE(g.px, Font::kMaxPixelSize);
+            last = g.source;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine
