@@ -699,13 +699,24 @@ void GameServer::Tick() {
 }
 
 void GameServer::SaveAll() {
-    for (auto& [id, c] : clients) {
-        if (c.account) SaveClient(c);
-    }
-    for (auto& [name, lw] : worlds) {
-        store.SaveWorld(lw->world);
-        lw->world.dirty = false;
-    }
+    Save(true);
+}
+
+void GameServer::SaveChanges() {
+    Save(false);
+}
+
+void GameServer::Save(bool everything) {
+    store.Batch([&] {
+        for (auto& [id, c] : clients) {
+            if (c.account && (everything || c.accountDirty)) SaveClient(c);
+        }
+        for (auto& [name, lw] : worlds) {
+            if (!everything && !lw->world.dirty) continue;
+            store.SaveWorld(lw->world);
+            lw->world.dirty = false;
+        }
+    });
 }
 
 }  // namespace tessera::server

@@ -60,6 +60,8 @@ public:
     // Heals tiles and flushes what changed.
     void Tick();
     void SaveAll();
+    // Saves only the accounts and worlds changed since they were last saved.
+    void SaveChanges();
 
     double Now() const { return config.clock(); }
     int PlayersIn(const std::string& worldName) const;
@@ -128,6 +130,7 @@ private:
     void SendNotification(Client& c, const std::string& title, const std::string& text, float seconds);
     void SendAccountData(Client& c);
     void SaveClient(Client& c);
+    void Save(bool everything);
     bool IsOperator(const Client& c) const;
     bool CanEdit(const Client& c, const World& world) const;
     std::string OwnedWorlds(const std::string& name);

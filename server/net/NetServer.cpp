@@ -196,7 +196,7 @@ struct NetServer::Impl {
         save.async_wait([this](std::error_code ec) {
             if (ec) return;
             try {
-                game->SaveAll();
+                game->SaveChanges();
             } catch (const std::exception& e) {
                 engine::Log::Errorf("Saving failed: {}", e.what());
             }

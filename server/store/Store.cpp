@@ -207,6 +207,12 @@ void Store::SaveWorld(const World& world) {
     q.reset();
 }
 
+void Store::Batch(const std::function<void()>& work) {
+    SQLite::Transaction transaction(*db);
+    work();
+    transaction.commit();
+}
+
 std::vector<std::string> Store::WorldsOwnedBy(const std::string& name) {
     std::vector<std::string> names;
     if (name.empty()) return names;

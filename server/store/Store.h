@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ public:
     std::optional<World> LoadWorld(const std::string& name);
     void SaveWorld(const World& world);
     std::vector<std::string> WorldsOwnedBy(const std::string& name);
+    // Runs `work` in one transaction: all of its writes land, or none.
+    void Batch(const std::function<void()>& work);
 
 private:
     std::unique_ptr<SQLite::Database> db;

@@ -389,3 +389,21 @@ TEST_F(GameRules, CommandsAnswerAndOperatorOnesStayOperatorOnly) {
 
 }  // namespace
 }  // namespace tessera::server
+
+namespace tessera::server {
+namespace {
+
+TEST_F(GameRules, PeriodicSavesWriteChangedWorldsAndAccounts) {
+    EditTile(1, dirt, doorX + 2, doorY);
+    h.game->SaveChanges();
+    Store reader(h.temp->Str());
+    auto saved = reader.LoadWorld("START");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->At(0, doorX + 2, doorY).id, dirt);
+    auto account = reader.FindAccount("alice");
+    ASSERT_TRUE(account.has_value());
+    EXPECT_EQ(Inventory::FromStorageJson(account->inventory).Count(dirt), 19);
+}
+
+}  // namespace
+}  // namespace tessera::server
