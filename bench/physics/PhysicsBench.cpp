@@ -148,7 +148,8 @@ void BM_CreateTileColliders100x60(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateTileColliders100x60)->Unit(benchmark::kMillisecond);
 
-void BM_DestroyTileColliders100x60(benchmark::State& state) {
+// Leaving a world: every tile object destroyed at the end of one frame.
+void BM_DestroyTileWorld100x60(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<Engine>();
@@ -157,13 +158,14 @@ void BM_DestroyTileColliders100x60(benchmark::State& state) {
         std::vector<EdgeCollider2D*> colliders = FindObjectsOfType<EdgeCollider2D>(true);
         state.ResumeTiming();
         for (EdgeCollider2D* c : colliders)
-            DestroyImmediate(c);
+            Destroy(c->gameObject());
+        engine->scene().FlushDestroys();
         state.PauseTiming();
         engine.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DestroyTileColliders100x60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyTileWorld100x60)->Unit(benchmark::kMillisecond);
 
 // The baseline for both: the same bodies made and destroyed with Box2D directly.
 void BM_RawBox2DCreateDestroy100x60(benchmark::State& state) {
@@ -192,19 +194,31 @@ void BM_RawBox2DCreateDestroy100x60(benchmark::State& state) {
 }
 BENCHMARK(BM_RawBox2DCreateDestroy100x60)->Unit(benchmark::kMillisecond);
 
-// Flipping tile colliders, as world edits and one-way platforms do all the time.
-void BM_ToggleTileCollider(benchmark::State& state) {
+// Flipping tile colliders, as world edits and one-way platforms do all the
+// time: 20 flips and the step that builds them.
+void BM_ToggleTwentyTilesAndStep(benchmark::State& state) {
     Engine engine;
     BuildWorld(100, 60);
     Physics2D::Simulate(Time::fixedDeltaTime);
     std::vector<EdgeCollider2D*> colliders = FindObjectsOfType<EdgeCollider2D>(true);
     size_t i = 0;
     for (auto _ : state) {
-        EdgeCollider2D* c = colliders[i++ % colliders.size()];
-        c->SetEnabled(!c->enabled());
+        for (int k = 0; k < 20; ++k) {
+            EdgeCollider2D* c = colliders[(i++ * 7919) % colliders.size()];
+            c->SetEnabled(!c->enabled());
+        }
+        Physics2D::Simulate(Time::fixedDeltaTime);
     }
 }
-BENCHMARK(BM_ToggleTileCollider);
+BENCHMARK(BM_ToggleTwentyTilesAndStep);
+
+void BM_StepTileWorld100x60(benchmark::State& state) {
+    Engine engine;
+    BuildWorld(100, 60);
+    for (auto _ : state)
+        Physics2D::Simulate(Time::fixedDeltaTime);
+}
+BENCHMARK(BM_StepTileWorld100x60);
 
 }  // namespace
 

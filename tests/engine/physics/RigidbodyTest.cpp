@@ -202,3 +202,20 @@ TEST(RigidbodyTest, NonFiniteInputIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RigidbodyTest, KinematicBodyMovesByItsVelocityAndPushesDynamicOnes) {
+    TestScene t;
+    Body mover = MakeBox({0.0f, 0.0f}, {1.0f, 1.0f});
+    mover.rb->SetBodyType(RigidbodyType2D::Kinematic);
+    mover.rb->SetVelocity({2.0f, 0.0f});
+    Body crate = MakeBox({3.0f, 0.0f}, {1.0f, 1.0f});
+    crate.rb->SetGravityScale(0.0f);
+    FixedSteps(t, 100);  // 2 s at 2 units/s
+    EXPECT_NEAR(mover.rb->position().x, 4.0f, 1e-4f);
+    EXPECT_NEAR(mover.rb->position().y, 0.0f, 1e-6f);  // no gravity on a kinematic body
+    EXPECT_GT(crate.rb->position().x, 4.9f);           // pushed ahead of it
+}
+
+}  // namespace
