@@ -160,6 +160,48 @@ TEST_F(GeneratedAssets, CostumeFramesMatchTheBodyFramesAndShowSomething) {
     }
 }
 
+TEST_F(GeneratedAssets, CostumesSitOnTheBodyPartOfTheirSlot) {
+    std::vector<Image> sheets;
+    for (const auto& s : (*manifest)["sheets"])
+        sheets.push_back(ReadPng(root / s.get<std::string>()));
+    auto picture = [&](const std::string& name) {
+        const auto& s = (*manifest)["sprites"][name];
+        return sheets[s["sheet"].get<int>()].Crop(s["x"], s["y"], s["w"], s["h"]);
+    };
+    // Mean row of the opaque pixels, and how many of them cover the body.
+    auto measure = [](const Image& layer, const Image& body, double& meanRow, int& onBody) {
+        double sum = 0;
+        int n = 0;
+        onBody = 0;
+        for (int y = 0; y < layer.Height(); ++y)
+            for (int x = 0; x < layer.Width(); ++x)
+                if (layer.GetPixel(x, y).a) {
+                    sum += y, ++n;
+                    onBody += body.GetPixel(x, y).a != 0;
+                }
+        meanRow = n ? sum / n : -1;
+    };
+    for (int k = 0; k < kAnimationCount; ++k) {
+        const Image body = picture(BodySpriteName(k, 0));
+        double bodyRow;
+        int unused;
+        measure(body, body, bodyRow, unused);
+        for (const auto& e : catalog->items) {
+            if (!e.IsWearable() || e.id == 0 || e.Has("pet") || e.typeID == 7 || e.typeID == 9) continue;
+            double row;
+            int onBody;
+            measure(picture(CostumeSpriteName(e.id, k, 0)), body, row, onBody);
+            EXPECT_GT(onBody, 0) << e.name << " floats off the body in animation " << k;
+            if (e.typeID == 3 || e.typeID == 8) {
+                EXPECT_LT(row, bodyRow) << e.name << " is not on the head";
+            }
+            if (e.typeID == 5 || e.typeID == 6) {
+                EXPECT_GT(row, bodyRow) << e.name << " is not on the legs";
+            }
+        }
+    }
+}
+
 TEST_F(GeneratedAssets, SpriteRectanglesLieInsideTheirSheets) {
     std::vector<std::pair<int, int>> sizes;
     for (const auto& s : (*manifest)["sheets"]) {

@@ -88,7 +88,16 @@ void Rock(Image& img, const Art& art) {
                 img.FillPolygon({{x, y - 4}, {x + 3, y}, {x, y + 4}, {x - 3, y}}, t.shine);
             }
             break;
-        default: {  // cracked stone
+        default: {  // stone: embedded darker stones, a few cracks
+            Noise blobs(seed + 11);
+            for (int b = 0; b < 7; ++b) {
+                const float x = static_cast<float>(blobs.Range(5, 26)),
+                            y = static_cast<float>(blobs.Range(5, 26));
+                const float rx = 2.5f + blobs.Unit() * 2.5f, ry = 1.8f + blobs.Unit() * 1.5f;
+                img.FillEllipse(x, y, rx, ry, t.dark);
+                img.FillEllipse(x - 0.6f, y - 0.6f, rx - 1, ry - 1, Mix(t.mid, t.dark, 0.4f));
+                img.Set(static_cast<int>(x - rx * 0.5f), static_cast<int>(y - ry * 0.7f), t.light);
+            }
             Noise n(seed);
             for (int c = 0; c < 3; ++c) {
                 int x = n.Range(4, 26), y = n.Range(4, 26);
@@ -100,6 +109,9 @@ void Rock(Image& img, const Art& art) {
                 }
             }
             Speckle(img, 2, 2, 28, 28, 20, t.dark, seed + 3);
+            for (int y = 2; y < 30; ++y)
+                for (int x = 2; x < 30; ++x)
+                    if (Hash01(x / 3, y / 3, seed + 5) > 0.82f) img.Blend(x, y, WithAlpha(t.light, 110));
             if (v == 4 || v == 7) Speckle(img, 2, 2, 28, 28, 30, t.shine, seed + 9);
             break;
         }

@@ -294,11 +294,16 @@ bool PaintIcon(Image& img, const CatalogEntry& item, int frame) {
         return true;
     }
     if (s == "fist") {
-        img.FillRect(8, 10, 16, 14, t.mid);
-        for (int k = 0; k < 4; ++k)
-            img.FillRect(8 + k * 4, 8, 4, 5, t.light), img.Set(8 + k * 4, 12, t.dark);
-        img.FillRect(6, 14, 4, 7, t.mid);
-        img.FillRect(10, 24, 12, 5, ParseColor("#3c62c8"));
+        // Knuckles up, thumb folded across, a sleeve cuff below.
+        img.FillRect(7, 9, 18, 14, t.mid);
+        for (int k = 0; k < 4; ++k) {
+            img.FillEllipse(9.5f + k * 4.3f, 9.5f, 2.4f, 2.6f, t.light);
+            if (k) img.FillRect(7 + k * 4 + k / 3, 11, 1, 5, t.dark);
+        }
+        img.FillRect(9, 16, 13, 4, t.light);
+        img.FillRect(9, 19, 13, 1, t.dark);
+        img.FillRect(8, 23, 16, 6, ParseColor("#3c62c8"));
+        img.FillRect(8, 23, 16, 1, ParseColor("#6a8ae8"));
     } else if (s == "wrench") {
         img.ThickLine(7, 25, 20, 12, 4, t.mid);
         img.FillCircle(22, 9, 6, t.mid);

@@ -118,11 +118,13 @@ std::vector<std::string> DefaultSpriteSetNames() {
 Image PaintTextIcon(int index) {
     Image img(16, 16);
     switch (index) {
-        case 0: {  // the premium coin
+        case 0: {  // the premium coin: gold rim, an embossed gem in the middle
             const Tones t = TonesOf("#f0b828");
-            img.FillCircle(8, 8, 7, t.dark), img.FillCircle(7.5f, 7.5f, 6, t.mid),
-                img.FillRect(7, 4, 2, 7, t.dark);
-            img.FillRect(5, 4, 2, 2, t.shine);
+            img.FillCircle(8, 8, 7.5f, t.dark);
+            img.FillCircle(7.5f, 7.5f, 6.5f, t.mid);
+            img.FillCircle(7.5f, 7.5f, 4.5f, t.light);
+            img.FillPolygon({{7.5f, 3.5f}, {11, 7.5f}, {7.5f, 11.5f}, {4, 7.5f}}, t.dark);
+            img.FillPolygon({{7.5f, 4.5f}, {9.5f, 7}, {7.5f, 7}}, t.shine);
             break;
         }
         case 1: {  // level star
