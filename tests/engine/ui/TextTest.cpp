@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
@@ -167,6 +168,39 @@ TEST_F(TextTest, SpriteSetsComeFromTheManifestThroughTheLoader) {
     EXPECT_NE(engine::SpriteSet::Get("icons", 0), nullptr);
     EXPECT_EQ(calls, 2);  // once per name
     engine::SpriteSet::SetLoader(nullptr);
+}
+
+TEST_F(TextTest, WorldCanvasSortsAmongSpritesByOrder) {
+    auto* camGo = engine::GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    auto* camera = camGo->AddComponent<engine::Camera>();
+    camera->orthographicSize = 5;
+    camera->backgroundColor = engine::Color::black();
+    std::vector<uint8_t> red(4 * 4 * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4)
+        red[i] = red[i + 3] = 255;
+    auto* spriteGo = engine::GameObject::Create("Block");
+    auto* sprite = spriteGo->AddComponent<engine::SpriteRenderer>(
+        engine::Sprite::Create(engine::Texture::FromRGBA(4, 4, red), {0.5f, 0.5f}, 4.0f));
+    sprite->sortingOrder = 5;
+    auto* world = MakeCanvas("Labels");
+    world->SetRenderMode(engine::RenderMode::WorldSpace);
+    world->transform()->SetLocalScale({0.02f, 0.02f, 1});
+    auto* square = engine::CreateUIRect("Square", world->transform());
+    square->SetSizeDelta({100, 100});  // two world units, over the one-unit sprite
+    square->gameObject()->AddComponent<engine::Image>()->color = engine::Color::green();
+    auto centre = [&] {
+        scene.Step();
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(device->ReadPixels(rgba, w, h));
+        const uint8_t* p = &rgba[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
+        return std::pair<int, int>{p[0], p[1]};
+    };
+    world->sortingOrder = 3;
+    EXPECT_EQ(centre(), (std::pair<int, int>{255, 0}));  // the sprite is on top
+    world->sortingOrder = 10;
+    EXPECT_EQ(centre(), (std::pair<int, int>{0, 255}));
 }
 
 }  // namespace
