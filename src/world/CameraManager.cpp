@@ -1,0 +1,63 @@
+#include "world/CameraManager.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Singleton.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
+
+namespace tessera {
+
+void CameraManager::Awake() {
+    engine::ClaimInstance(instance, this);
+}
+
+void CameraManager::OnDestroy() {
+    engine::ReleaseInstance(instance, this);
+}
+
+engine::Camera* CameraManager::ResolveCamera() {
+    if (!camera) camera = engine::Camera::main();
+    return camera.Get();
+}
+
+engine::CameraFollow* CameraManager::ResolveFollow() {
+    if (!follow) {
+        engine::Camera* cam = ResolveCamera();
+        if (cam == nullptr) return nullptr;
+        auto* f = cam->gameObject()->GetComponent<engine::CameraFollow>();
+        if (f == nullptr) f = cam->gameObject()->AddComponent<engine::CameraFollow>();
+        follow = f;
+    }
+    return follow.Get();
+}
+
+void CameraManager::Update() {
+    ApplyZoom(engine::Input::GetAxis("Mouse ScrollWheel"));
+}
+
+void CameraManager::ApplyZoom(float wheel) {
+    cameraDistance += wheel * scrollSpeed;
+    cameraDistance = std::clamp(cameraDistance, cameraDistanceMin, cameraDistanceMax);
+    if (cameraDistance == 0.0f) return;
+    if (engine::Camera* cam = ResolveCamera()) cam->orthographicSize = cameraDistance;
+}
+
+void CameraManager::SetFollowObject(engine::GameObject* obj) {
+    engine::CameraFollow* f = ResolveFollow();
+    if (f == nullptr) return;
+    f->SetFollow(obj ? obj->transform() : nullptr);
+    f->Snap();
+}
+
+void CameraManager::ZoomIn() {
+    cameraDistance += scrollSpeed * 0.5f;
+}
+
+void CameraManager::ZoomOut() {
+    cameraDistance -= scrollSpeed * 0.5f;
+}
+
+}  // namespace tessera

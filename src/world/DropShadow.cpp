@@ -1,0 +1,96 @@
+#include "world/DropShadow.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/GameManager.h"
+
+namespace tessera {
+
+void DropShadow::Awake() {
+    GameManager* gm = GameManager::instance;
+    if (gm != nullptr) {
+        listIndex_ = gm->dropShadows.size();
+        gm->dropShadows.push_back(this);
+        listed_ = true;
+    }
+    auto* owner = GetComponent<engine::SpriteRenderer>();
+    spriteRenderer = owner;
+    engine::Transform* parent = gm ? gm->transform() : nullptr;
+    auto* shadow = engine::GameObject::Create("Shadow", parent);
+    shadowObject = shadow;
+    auto* sr = shadow->AddComponent<engine::SpriteRenderer>();
+    shadowSpriteRenderer = sr;
+    sr->color = engine::Color(0, 0, 0, 80.0f / 255.0f);
+    if (owner != nullptr) {
+        sr->SetSprite(owner->sprite());
+        sr->SetSortingLayerName(owner->sortingLayerName());
+        const bool person = gameObject()->CompareTag("Player") || gameObject()->CompareTag("Costume");
+        sr->sortingOrder = person ? -1 : owner->sortingOrder - 1;
+    }
+    Follow();
+}
+
+void DropShadow::LateUpdate() {
+    engine::SpriteRenderer* owner = spriteRenderer.Get();
+    engine::SpriteRenderer* sr = shadowSpriteRenderer.Get();
+    if (owner == nullptr || sr == nullptr) return;
+    if (sr->sprite() != owner->sprite()) sr->SetSprite(owner->sprite());
+    // Most owners (tiles) never move: skip the placement until the owner's
+    // transform (or, for costumes, its grandparent's) reports a change.
+    const engine::Transform* source = transform();
+    if (gameObject()->CompareTag("Costume") && source->parent() && source->parent()->parent())
+        source = source->parent()->parent();
+    if (source->version() == seenVersion_) return;
+    Follow();
+}
+
+void DropShadow::Follow() {
+    engine::GameObject* shadow = shadowObject.Get();
+    if (shadow == nullptr) return;
+    const engine::Transform* source = transform();
+    if (gameObject()->CompareTag("Costume") && source->parent() && source->parent()->parent())
+        source = source->parent()->parent();
+    seenVersion_ = source->version();
+    const engine::Vector3 p = source->localPosition();
+    engine::Transform* t = shadow->transform();
+    t->SetLocalPosition({p.x + ShadowOffset.x, p.y + ShadowOffset.y, p.z});
+    t->SetLocalEulerZ(source->localEulerZ());
+    t->SetLocalScale(source->localScale());
+}
+
+void DropShadow::Unlist() {
+    if (!listed_) return;
+    listed_ = false;
+    GameManager* gm = GameManager::instance;
+    if (gm == nullptr) return;
+    auto& list = gm->dropShadows;
+    // Swap-remove keeps a single removal O(1) with tens of thousands of tiles.
+    if (listIndex_ < list.size() && list[listIndex_] == this) {
+        list[listIndex_] = list.back();
+        list[listIndex_]->listIndex_ = listIndex_;
+        list.pop_back();
+    } else {
+        std::erase(list, this);
+    }
+}
+
+void DropShadow::ForgetList() {
+    listed_ = false;
+}
+
+void DropShadow::Remove() {
+    Unlist();
+    if (engine::GameObject* shadow = shadowObject.Get()) engine::Destroy(shadow);
+    shadowObject.Reset();
+    engine::Destroy(this);
+}
+
+void DropShadow::OnDestroy() {
+    Unlist();
+    if (engine::GameObject* shadow = shadowObject.Get()) engine::Destroy(shadow);
+}
+
+}  // namespace tessera

@@ -1,0 +1,36 @@
+#include "world/RainbowStripper.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
+
+namespace tessera {
+namespace {
+
+std::string RemoveAll(std::string text, std::string_view tag) {
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at))
+        text.erase(at, tag.size());
+    return text;
+}
+
+}  // namespace
+
+std::string RainbowStripper::CleanRainbowTags(std::string_view input) {
+    return RemoveAll(RemoveAll(std::string(input), "<rainbow>"), "</rainbow>");
+}
+
+std::string StripRainbowDisplay::StripRainbowTags(std::string_view name) {
+    return RainbowStripper::CleanRainbowTags(name);
+}
+
+void RainbowStripper::Start() {
+    if (!textField) textField = GetComponent<engine::Text>();
+    if (username.empty()) return;
+    if (engine::Text* text = textField.Get()) text->SetText(CleanRainbowTags(username));
+}
+
+void StripRainbowDisplay::Start() {
+    if (!playerNameText) playerNameText = GetComponent<engine::Text>();
+    if (engine::Text* text = playerNameText.Get()) text->SetText(StripRainbowTags(username));
+}
+
+}  // namespace tessera

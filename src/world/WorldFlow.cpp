@@ -1,0 +1,174 @@
+#include "world/WorldFlow.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/DeviceInfo.h"
+#include "game/GameManager.h"
+#include "game/LocalPlayer.h"
+#include "net/Client.h"
+#include "net/ClientHandle.h"
+#include "net/ClientSend.h"
+#include "net/ConnectionHooks.h"
+#include "protocol/ClientPackets.h"
+#include "world/DropShadow.h"
+#include "world/PutGridManager.h"
+#include "world/SignToolTip.h"
+#include "world/WorldHandlers.h"
+#include "world/WorldManager.h"
+#include "world/WorldScreens.h"
+
+namespace tessera {
+namespace {
+
+struct Hooks {
+    std::array<std::vector<std::function<void()>>, static_cast<size_t>(WorldFlow::LeaveStep::Count)> leave;
+    std::array<std::vector<std::function<void()>>, static_cast<size_t>(WorldFlow::Panel::Count)> panels;
+    bool installed = false;
+};
+
+Hooks& TheHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+void RunLeave(WorldFlow::LeaveStep step) {
+    for (const auto& fn : TheHooks().leave[static_cast<size_t>(step)])
+        fn();
+}
+
+void DestroyDropShadows() {
+    GameManager* gm = GameManager::instance;
+    if (gm == nullptr) return;
+    // The list is emptied first so the shadows' own clean-up finds nothing to unlist.
+    std::vector<DropShadow*> shadows;
+    shadows.swap(gm->dropShadows);
+    for (DropShadow* shadow : shadows) {
+        shadow->ForgetList();
+        if (engine::GameObject* go = shadow->shadowObject.Get()) engine::Destroy(go);
+    }
+}
+
+}  // namespace
+
+void WorldFlow::AddLeaveHook(LeaveStep step, std::function<void()> fn) {
+    TheHooks().leave[static_cast<size_t>(step)].push_back(std::move(fn));
+}
+
+void WorldFlow::RegisterPanelClose(Panel panel, std::function<void()> close) {
+    TheHooks().panels[static_cast<size_t>(panel)].push_back(std::move(close));
+}
+
+void WorldFlow::CloseAllStructureUIs() {
+    for (const auto& closers : TheHooks().panels) {
+        for (const auto& close : closers)
+            close();
+    }
+}
+
+void WorldFlow::ClearWorldObjects() {
+    DestroyDropShadows();
+    WorldManager* wm = WorldManager::instance;
+    if (wm != nullptr) {
+        wm->DestroyTiles();
+        wm->DestroyBreakingAnimations();
+    }
+    if (PutGridManager* grid = PutGridManager::instance) grid->DestroyGrid();
+    if (wm != nullptr) wm->ResetWorldState();
+    if (SignToolTip* tips = SignToolTip::instance) tips->ClearAll();
+}
+
+void WorldFlow::TearDown() {
+    WorldScreens& screens = WorldScreens::Current();
+    CloseAllStructureUIs();
+    screens.ShowInGameMenu(false);
+    RunLeave(LeaveStep::Players);
+    DestroyDropShadows();
+    WorldManager* wm = WorldManager::instance;
+    if (wm != nullptr) wm->DestroyTiles();
+    RunLeave(LeaveStep::DroppedItems);
+    if (wm != nullptr) wm->DestroyBreakingAnimations();
+    RunLeave(LeaveStep::ChatBubbles);
+    if (PutGridManager* grid = PutGridManager::instance) grid->DestroyGrid();
+    RunLeave(LeaveStep::SignBar);
+    if (wm != nullptr) wm->ResetWorldState();
+    if (SignToolTip* tips = SignToolTip::instance) tips->ClearAll();
+    RunLeave(LeaveStep::Pets);
+    screens.SetEnterWorldInteractable(true);
+    screens.ShowMainMenu(true);
+    screens.ShowWorldMenu(true);
+    screens.ClearChatText();
+}
+
+void ClientSend::SendIntoGame() {
+    Packet packet(ClientPackets::welcomeReceived);
+    packet.Write(static_cast<int32_t>(Client::myId.load()));
+    packet.Write(GameManager::instance ? GameManager::instance->username : std::string());
+    packet.Write(WorldManager::instance ? WorldManager::instance->worldName : std::string());
+    packet.Write(engine::DeviceInfo::cultureName());
+    WorldScreens& screens = WorldScreens::Current();
+    screens.ShowLoadingScreen(true);
+    const auto tips = screens.Tips();
+    if (!tips.empty())
+        screens.SetLoadingTip(
+            tips[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(tips.size())))]);
+    screens.SetLoadingStatus("Loading... (Waiting For Response 0/6)");
+    screens.ShowWorldMenu(false);
+    SendTCPData(packet);
+}
+
+void ClientHandle::JoinWorld(Packet& _packet) {
+    std::string name = _packet.ReadString();
+    if (WorldManager* wm = WorldManager::instance) wm->worldName = std::move(name);
+    ClientSend::SendIntoGame();
+}
+
+void ClientHandle::Reply(Packet& _packet) {
+    switch (_packet.ReadInt()) {
+        case 1:
+            WorldFlow::TearDown();
+            break;
+        case 2:
+            WorldScreens::Current().SetClaimButton(false, "");
+            break;
+        case 3:
+            WorldScreens::Current().ShowLoadingScreen(false);
+            break;
+        default:
+            break;
+    }
+}
+
+void ClientHandle::SetPosition(Packet& _packet) {
+    const engine::Vector2 position = _packet.ReadVector2();
+    if (engine::Transform* player = LocalPlayer::GetTransform())
+        player->SetPosition({position.x, position.y, 0.0f});
+}
+
+void WorldFlow::Install() {
+    Hooks& hooks = TheHooks();
+    if (hooks.installed) return;
+    hooks.installed = true;
+    GameManager::RegisterHandlers();
+    const std::pair<ServerPackets, PacketHandler> handlers[] = {
+        {ServerPackets::tempWorldData, ClientHandle::GetWorldData},
+        {ServerPackets::editWorldData, ClientHandle::EditWorldData},
+        {ServerPackets::signData, ClientHandle::SignData},
+        {ServerPackets::vendingMachineIcon, ClientHandle::VendingMachineIcon},
+        {ServerPackets::weatherMachine, ClientHandle::WeatherMachine},
+        {ServerPackets::joinWorld, ClientHandle::JoinWorld},
+        {ServerPackets::reply, ClientHandle::Reply},
+        {ServerPackets::setPosition, ClientHandle::SetPosition},
+    };
+    for (const auto& [id, handler] : handlers) {
+        if (!ClientHandle::IsRegistered(id)) ClientHandle::Register(id, handler);
+    }
+    using Step = ConnectionHooks::CleanupStep;
+    ConnectionHooks::AddCleanup(Step::ClosePanels, [] { WorldFlow::CloseAllStructureUIs(); });
+    ConnectionHooks::AddCleanup(Step::ClearWorld, [] { WorldFlow::ClearWorldObjects(); });
+}
+
+}  // namespace tessera
