@@ -108,7 +108,8 @@ struct NetServer::Impl {
         asio::ip::address peerAddress;
     };
 
-    explicit Impl(NetConfig c) : config(std::move(c)), acceptor(io), udp(io), tick(io), save(io), pool(2) {
+    explicit Impl(NetConfig c)
+        : config(std::move(c)), acceptor(io), udp(io), tick(io), save(io), acceptRetry(io), pool(2) {
         auto address = asio::ip::make_address(config.bindAddress);
         asio::ip::tcp::endpoint endpoint(address, config.port);
         acceptor.open(endpoint.protocol());
@@ -124,10 +125,20 @@ struct NetServer::Impl {
     void Accept() {
         acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
             if (ec) {
-                if (ec != asio::error::operation_aborted) Accept();
+                if (ec == asio::error::operation_aborted) return;
+                // Out of descriptors or similar: try again shortly instead of spinning.
+                acceptRetry.expires_after(std::chrono::milliseconds(100));
+                acceptRetry.async_wait([this](std::error_code waitError) {
+                    if (!waitError) Accept();
+                });
                 return;
             }
             std::error_code ignored;
+            if (sessions.size() >= kMaxSessions) {
+                socket.close(ignored);
+                Accept();
+                return;
+            }
             socket.set_option(asio::ip::tcp::no_delay(true), ignored);
             int id = nextID++;
             auto session = std::make_shared<Session>(*this, std::move(socket), id);
@@ -211,6 +222,7 @@ struct NetServer::Impl {
         acceptor.close(ignored);
         udp.close(ignored);
         tick.cancel();
+        acceptRetry.cancel();
         save.cancel();
         while (!sessions.empty())
             Drop(sessions.begin()->first);
@@ -228,6 +240,7 @@ struct NetServer::Impl {
     asio::ip::udp::socket udp;
     asio::steady_timer tick;
     asio::steady_timer save;
+    asio::steady_timer acceptRetry;
     asio::thread_pool pool;
     std::array<uint8_t, 2048> datagram{};
     asio::ip::udp::endpoint sender;

@@ -45,6 +45,9 @@ public:
 
     static constexpr int32_t kMaxClientFrame = 16 * 1024;
     static constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;
+    // Beyond this many connections new ones are closed at once, so a flood
+    // of sockets cannot exhaust the process's file descriptors.
+    static constexpr size_t kMaxSessions = 4096;
 
 private:
     struct Impl;
