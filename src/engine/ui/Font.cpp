@@ -11,14 +11,14 @@ namespace engine {
 
 namespace {
 
-std::string FindFontFile(const char* pattern) {
+std::string FindFontFile(FcConfig* config, const char* pattern) {
     std::string path;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (!pat) return path;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPattern* match = FcFontMatch(config, pat, &result);
     if (match) {
         FcChar8* file = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
@@ -53,9 +53,11 @@ Font::Font() {
     }
     static const char* patterns[4] = {"DejaVu Sans:style=Book", "DejaVu Sans:style=Bold",
                                       "DejaVu Sans:style=Oblique", "DejaVu Sans:style=Bold Oblique"};
-    if (FcInit()) {
+    // A private configuration, released once the four files are known.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         for (int i = 0; i < 4; ++i)
-            paths_[i] = FindFontFile(patterns[i]);
+            paths_[i] = FindFontFile(config, patterns[i]);
+        FcConfigDestroy(config);
     }
     for (int i = 1; i < 4; ++i) {
         if (paths_[i].empty()) paths_[i] = paths_[0];
