@@ -1,0 +1,323 @@
+#include <limits>
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "world/BlockAnimator.h"
+#include "world/BlockBurstEffect.h"
+#include "world/DoorBlock.h"
+#include "world/DropShadow.h"
+#include "world/PlatformUtility.h"
+#include "world/WorldFixture.h"
+
+namespace tessera::test {
+namespace {
+
+using engine::Vector2;
+
+class BlockEditingTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        BuildWorld(10, 10);
+        scene.Step();
+    }
+    void Apply(int id, int health, Vector2 p, int layer = 0) {
+        auto packet = Edit(id, health, p, layer);
+        ClientHandle::EditWorldData(packet);
+    }
+    std::vector<engine::GameObject*> Fragments() {
+        std::vector<engine::GameObject*> out;
+        for (const auto& go : engine::Scene::Current()->objects())
+            if (go && !go->IsPendingDestroy() && go->name == "BlockBurstFragment") out.push_back(go.get());
+        return out;
+    }
+};
+
+TEST_F(BlockEditingTest, CrackStageFollowsRemainingHealth) {
+    const struct {
+        int health;
+        int stage;  // -1: no overlay
+    } cases[] = {{75, 1}, {99, 0}, {1, 3}, {50, 2}, {100, -1}};
+    Apply(ids::dirt, 100, {3, 3});
+    for (const auto& c : cases) {
+        Apply(ids::dirt, c.health, {3, 3});
+        WorldManager::BreakingAnimationFrame* frame = wm->FindBreakingAnimation({3, 3});
+        if (c.stage < 0) {
+            EXPECT_EQ(frame, nullptr) << c.health;
+            EXPECT_TRUE(wm->breakingAnimations.empty());
+            continue;
+        }
+        ASSERT_NE(frame, nullptr) << c.health;
+        EXPECT_EQ(frame->frame, c.stage) << c.health;
+        engine::GameObject* overlay = frame->overlayObject.Get();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->name, "Animation");
+        auto* sr = overlay->GetComponent<engine::SpriteRenderer>();
+        EXPECT_EQ(sr->sprite(), gm->breakingAnimationSprites[static_cast<size_t>(c.stage)]) << c.health;
+        EXPECT_EQ(sr->sortingOrder, 9);
+        EXPECT_EQ(wm->breakingAnimations.size(), 1u);  // one overlay per tile, reused
+    }
+    scene.Step();
+    EXPECT_EQ(CountNamed("Animation"), 0);
+}
+
+TEST_F(BlockEditingTest, BackgroundCrackDrawsBelowTheForegroundOne) {
+    Apply(9, 100, {2, 2}, 1);
+    Apply(9, 40, {2, 2}, 1);
+    ASSERT_EQ(wm->breakingAnimations.size(), 1u);
+    EXPECT_EQ(wm->breakingAnimations[0].overlayObject->GetComponent<engine::SpriteRenderer>()->sortingOrder,
+              8);
+}
+
+TEST_F(BlockEditingTest, CatalogHealthZeroShowsNoCrackStage) {
+    Apply(ids::soft, 5, {1, 1});
+    EXPECT_TRUE(wm->breakingAnimations.empty());
+    EXPECT_EQ(Fg(1, 1).id, ids::soft);
+    EXPECT_EQ(Fg(1, 1).health, 5.0f);
+}
+
+TEST_F(BlockEditingTest, NonZeroIdWithHealthZeroKeepsTheOverlay) {
+    Apply(ids::dirt, 100, {1, 1});
+    Apply(ids::dirt, 30, {1, 1});
+    ASSERT_EQ(wm->breakingAnimations.size(), 1u);
+    const int stage = wm->breakingAnimations[0].frame;
+    Apply(ids::dirt, 0, {1, 1});
+    ASSERT_EQ(wm->breakingAnimations.size(), 1u);
+    EXPECT_EQ(wm->breakingAnimations[0].frame, stage);
+}
+
+TEST_F(BlockEditingTest, BreakingABlockGivesFeedbackAndFollowsAir) {
+    Apply(ids::dirt, 100, {4, 5});
+    scene.RunFor(1.0);  // the placement's own fragments are gone
+    sounds.clear();
+    effects.clear();
+    Apply(ids::dirt, 40, {4, 5});  // damaged: crack and a small burst
+    EXPECT_EQ(Fragments().size(), 4u);
+    scene.RunFor(1.0);
+    ASSERT_EQ(gm->dropShadows.size(), 1u);
+    EXPECT_TRUE(Fg(4, 5).collider->enabled());
+
+    Apply(ids::air, 0, {4, 5});
+    EXPECT_TRUE(wm->breakingAnimations.empty());
+    EXPECT_EQ(sounds, std::vector<std::string>{"Break"});
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].first, 1);
+    EXPECT_EQ(effects[0].second, Vector2(4, 5));
+    const auto fragments = Fragments();
+    ASSERT_EQ(fragments.size(), 8u);
+    for (auto* f : fragments) {
+        auto* sr = f->GetComponent<engine::SpriteRenderer>();
+        EXPECT_EQ(sr->sprite(), gm->blockSprites[ids::dirt]);
+        EXPECT_EQ(sr->sortingOrder, 500);
+        const float s = f->transform()->localScale().x;
+        EXPECT_GE(s, 0.25f);
+        EXPECT_LE(s, 0.45f);
+    }
+    EXPECT_TRUE(gm->dropShadows.empty());
+    EXPECT_EQ(Fg(4, 5).tileObject->GetComponent<DropShadow>(), nullptr);
+    EXPECT_EQ(SpriteOf(Fg(4, 5)), gm->blockSprites[0]);
+    EXPECT_FALSE(Fg(4, 5).collider->enabled());  // air is not solid
+    scene.Step();
+    EXPECT_EQ(CountNamed("Shadow"), 0);
+    // Fragments fly for 0.45 s and are gone after it.
+    scene.RunFor(0.6);
+    EXPECT_TRUE(Fragments().empty());
+}
+
+TEST_F(BlockEditingTest, FragmentsRiseFadeAndShrink) {
+    engine::Random::InitState(7);
+    BlockBurstEffect::Spawn(gm->blockSprites[5], {2, 2}, 1);
+    auto* f = Fragments().at(0);
+    const float startScale = f->transform()->localScale().x;
+    scene.Step(6, 1.0 / 60.0);
+    EXPECT_GT(f->transform()->position().y, 2.0f);
+    EXPECT_LT(f->transform()->localScale().x, startScale);
+    const float alpha = f->GetComponent<engine::SpriteRenderer>()->color.a;
+    EXPECT_LT(alpha, 1.0f);
+    EXPECT_GT(alpha, 0.0f);
+}
+
+TEST_F(BlockEditingTest, BlockFourNeverGivesBreakFeedback) {
+    const std::pair<int, int> changes[] = {
+        {ids::silent, ids::dirt}, {ids::dirt, ids::silent}, {ids::air, ids::silent}};
+    for (auto [from, to] : changes) {
+        Apply(from, 100, {6, 6});
+        scene.RunFor(1.0);
+        sounds.clear();
+        effects.clear();
+        Apply(to, 100, {6, 6});
+        EXPECT_TRUE(sounds.empty()) << from << "->" << to;
+        EXPECT_TRUE(effects.empty()) << from << "->" << to;
+        EXPECT_TRUE(Fragments().empty()) << from << "->" << to;
+    }
+    // Placing on an empty tile does count, and bursts with the empty tile's sprite.
+    Apply(ids::air, 0, {7, 7});
+    Apply(ids::stone, 100, {7, 7});
+    EXPECT_EQ(sounds, std::vector<std::string>{"Break"});
+    ASSERT_EQ(Fragments().size(), 8u);
+    EXPECT_EQ(Fragments()[0]->GetComponent<engine::SpriteRenderer>()->sprite(), gm->blockSprites[0]);
+}
+
+TEST_F(BlockEditingTest, WaterAnimatesInStepWithEveryWaterTile) {
+    engine::Time::time = 0.0;
+    scene.Step();
+    Apply(ids::water, 100, {1, 1});
+    scene.RunFor(0.4);  // a second water tile joins later, mid-cycle
+    Apply(ids::water, 100, {8, 2});
+    const std::vector<int> expected{22, 425, 428, 429};
+    for (int i = 0; i < 8; ++i) {
+        scene.RunFor(0.3 / 4);
+        const double t = engine::Time::time;
+        const int frame = static_cast<int>(t / 0.3) % 4;
+        EXPECT_EQ(SpriteOf(Fg(1, 1)),
+                  gm->blockSprites[static_cast<size_t>(expected[static_cast<size_t>(frame)])])
+            << t;
+        EXPECT_EQ(SpriteOf(Fg(1, 1)), SpriteOf(Fg(8, 2))) << t;
+    }
+    // Liquid: drawn at 7 with a translucent overlay above everything.
+    EXPECT_EQ(Fg(1, 1).renderer->sortingOrder, 7);
+    engine::Transform* overlay = Fg(1, 1).tileObject->transform()->Find("WaterOverlay");
+    ASSERT_NE(overlay, nullptr);
+    auto* osr = overlay->gameObject()->GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(osr->sortingOrder, 9000);
+    EXPECT_FLOAT_EQ(osr->color.a, 0.6f);
+    EXPECT_EQ(osr->sprite(), gm->blockSprites[ids::water]);
+    EXPECT_FALSE(Fg(1, 1).collider->enabled());
+    // Replacing the water stops the animation and hides the overlay.
+    Apply(ids::dirt, 100, {1, 1});
+    scene.Step();
+    EXPECT_EQ(Fg(1, 1).tileObject->GetComponent<BlockAnimator>(), nullptr);
+    EXPECT_FALSE(overlay->gameObject()->activeSelf());
+    EXPECT_EQ(Fg(1, 1).renderer->sortingOrder, 0);
+    scene.RunFor(1.0);
+    EXPECT_EQ(SpriteOf(Fg(1, 1)), gm->blockSprites[ids::dirt]);
+}
+
+TEST_F(BlockEditingTest, PlantedSeedsUseTheirOverrideSprite) {
+    Apply(ids::seed, 100, {2, 2});
+    EXPECT_EQ(SpriteOf(Fg(2, 2)), gm->blockSprites[567]);
+}
+
+TEST_F(BlockEditingTest, BackgroundEditsNeverTouchCollidersDoorsPlatformsOrLiquids) {
+    Apply(ids::dirt, 100, {3, 3});
+    for (int id : {ids::door, ids::water, ids::platform, ids::air, ids::stone}) {
+        Apply(id, 100, {3, 3}, 1);
+        engine::GameObject* bg = Bg(3, 3).tileObject.Get();
+        EXPECT_EQ(bg->GetComponent<DoorBlock>(), nullptr) << id;
+        EXPECT_EQ(bg->GetComponent<engine::EdgeCollider2D>(), nullptr) << id;
+        EXPECT_EQ(bg->transform()->Find("WaterOverlay"), nullptr) << id;
+        EXPECT_EQ(bg->GetComponent<DropShadow>(), nullptr) << id;
+        EXPECT_EQ(Bg(3, 3).renderer->sortingOrder, -2) << id;
+        EXPECT_TRUE(Fg(3, 3).collider->enabled()) << id;
+        EXPECT_EQ(Fg(3, 3).tileObject->GetComponent<DoorBlock>(), nullptr) << id;
+    }
+}
+
+TEST_F(BlockEditingTest, PlatformsLeaveTheirColliderToTheMovementController) {
+    EXPECT_TRUE(PlatformUtility::IsPlatform(202));
+    EXPECT_FALSE(PlatformUtility::IsPlatform(5));
+    Apply(ids::platform, 100, {5, 5});
+    auto* edge = Fg(5, 5).collider.Get();
+    edge->SetEnabled(false);  // as the movement controller does from below
+    Apply(ids::platform, 80, {5, 5});
+    EXPECT_FALSE(edge->enabled());
+    EXPECT_FALSE(edge->usedByEffector());
+    EXPECT_EQ(edge->pointCount(), 5);
+    Apply(ids::dirt, 100, {5, 5});
+    EXPECT_TRUE(edge->enabled());
+}
+
+TEST_F(BlockEditingTest, EditsOutsideTheCatalogOrWorldChangeNothing) {
+    Apply(ids::dirt, 100, {2, 2});
+    const size_t objects = engine::Scene::Current()->ObjectCount();
+    Apply(9999, 100, {2, 2});
+    Apply(-1, 100, {2, 2});
+    Apply(ids::stone, 100, {10, 2});
+    Apply(ids::stone, 100, {-1, 2});
+    Apply(ids::stone, 100, {2, 2}, 2);
+    Apply(ids::stone, 100, {std::numeric_limits<float>::quiet_NaN(), 2});
+    EXPECT_EQ(Fg(2, 2).id, ids::dirt);
+    EXPECT_EQ(engine::Scene::Current()->ObjectCount(), objects);
+    EXPECT_EQ(sounds.size(), 1u);  // only the first placement made a sound
+}
+
+TEST_F(BlockEditingTest, DropShadowFollowsItsOwner) {
+    Apply(ids::dirt, 100, {2, 3});
+    DropShadow* shadow = Fg(2, 3).tileObject->GetComponent<DropShadow>();
+    ASSERT_NE(shadow, nullptr);
+    engine::GameObject* copy = shadow->shadowObject.Get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name, "Shadow");
+    EXPECT_EQ(copy->transform()->parent(), gm->transform());
+    auto* sr = copy->GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(sr->sortingOrder, -1);
+    EXPECT_FLOAT_EQ(sr->color.a, 80.0f / 255.0f);
+    EXPECT_EQ(sr->color.r, 0.0f);
+    scene.Step();
+    EXPECT_NEAR(copy->transform()->position().x, 2.1f, 1e-5f);
+    EXPECT_NEAR(copy->transform()->position().y, 2.9f, 1e-5f);
+    Fg(2, 3).tileObject->transform()->SetLocalPosition({5, 5, 0});
+    Fg(2, 3).renderer->SetSprite(gm->blockSprites[9]);
+    scene.Step();
+    EXPECT_NEAR(copy->transform()->position().x, 5.1f, 1e-5f);
+    EXPECT_NEAR(copy->transform()->position().y, 4.9f, 1e-5f);
+    EXPECT_EQ(sr->sprite(), gm->blockSprites[9]);
+}
+
+class DoorTest : public BlockEditingTest {
+protected:
+    engine::GameObject* player = nullptr;
+    void SetUp() override {
+        BlockEditingTest::SetUp();
+        Apply(ids::door, 100, {5, 5});
+        player = engine::GameObject::Create("Player");
+        LocalPlayer::Set(player);
+        gm->username = "Alice";
+    }
+    void PlaceAt(float x) {
+        player->transform()->SetPosition({x, 5, 0});
+        scene.Step();
+    }
+    bool Blocks() { return Fg(5, 5).collider->enabled(); }
+    bool ShowsOpen() { return SpriteOf(Fg(5, 5)) == gm->blockSprites[WorldManager::kDoorOpenSprite]; }
+    bool ShowsClosed() { return SpriteOf(Fg(5, 5)) == gm->blockSprites[WorldManager::kDoorClosedSprite]; }
+};
+
+TEST_F(DoorTest, WithoutOwnerTheDoorOpensForEveryoneNearAndNeverBlocks) {
+    wm->ownerName = "";
+    PlaceAt(6.5f);
+    EXPECT_TRUE(ShowsOpen());
+    EXPECT_FALSE(Blocks());
+    PlaceAt(7.0f);
+    EXPECT_TRUE(ShowsClosed());
+    EXPECT_FALSE(Blocks());
+}
+
+TEST_F(DoorTest, OwnerWalksThroughAndOthersAreBlocked) {
+    wm->ownerName = "aLiCe";  // compared ignoring case
+    PlaceAt(4.0f);
+    EXPECT_TRUE(ShowsOpen());
+    EXPECT_FALSE(Blocks());
+    PlaceAt(8.0f);
+    EXPECT_TRUE(ShowsClosed());
+    EXPECT_FALSE(Blocks());
+
+    wm->ownerName = "Bob";
+    PlaceAt(5.2f);
+    EXPECT_TRUE(ShowsClosed());
+    EXPECT_TRUE(Blocks());
+}
+
+TEST_F(DoorTest, ReplacingTheDoorRemovesItAtOnce) {
+    ASSERT_NE(Fg(5, 5).tileObject->GetComponent<DoorBlock>(), nullptr);
+    Apply(ids::water, 100, {5, 5});
+    EXPECT_EQ(Fg(5, 5).tileObject->GetComponent<DoorBlock>(), nullptr);
+    EXPECT_FALSE(Blocks());
+    EXPECT_TRUE(DoorBlock::IsOwner("", "anyone"));
+    EXPECT_FALSE(DoorBlock::IsOwner("Alice", "Alic"));
+}
+
+}  // namespace
+}  // namespace tessera::test
