@@ -38,7 +38,7 @@ bool UsablePolygon(const std::vector<b2Vec2>& points) {
     for (size_t i = 0; i < points.size(); ++i) {
         const b2Vec2& a = points[i];
         const b2Vec2& b = points[(i + 1) % points.size()];
-        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
+        if (!InWorld(a)) return false;
         area += a.x * b.y - b.x * a.y;
     }
     float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
@@ -53,8 +53,7 @@ bool UsablePolygon(const std::vector<b2Vec2>& points) {
 }
 
 bool UsableEdge(const b2Vec2& a, const b2Vec2& b) {
-    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y) &&
-           b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop;
+    return InWorld(a) && InWorld(b) && b2DistanceSquared(a, b) > b2_linearSlop * b2_linearSlop;
 }
 
 // One shape in body space, ready for Box2D.

@@ -125,9 +125,7 @@ void Physics2D::Install(Engine& engine) {
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, const Object* ignore) {
     Vector2 dir = direction.normalized();
-    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || dir.sqrMagnitude() == 0.0f ||
-        std::isnan(distance) || distance <= 0.0f)
-        return {};
+    if (!InWorld(origin) || dir.sqrMagnitude() == 0.0f || std::isnan(distance) || distance <= 0.0f) return {};
     // Box2D needs a finite segment; a million units is far past any world.
     float length = std::min(distance, 1.0e6f);
     ClosestHit callback(ignore);
@@ -142,7 +140,7 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
 }
 
 Collider2D* Physics2D::OverlapPoint(Vector2 point) {
-    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return nullptr;
+    if (!InWorld(point)) return nullptr;
     PointQuery query(ToB2(point));
     b2AABB box;
     box.lowerBound = ToB2(point) - b2Vec2(b2_linearSlop, b2_linearSlop);

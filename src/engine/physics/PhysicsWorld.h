@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,19 @@ inline b2Vec2 ToB2(Vector2 v) {
 }
 inline Vector2 FromB2(const b2Vec2& v) {
     return {v.x, v.y};
+}
+
+// Box2D asserts (and this build keeps its asserts) once a bounding box stops
+// being finite, so positions and shape points beyond this are refused.
+constexpr float kWorldLimit = 1.0e7f;
+inline bool InWorld(float x, float y) {
+    return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= kWorldLimit && std::fabs(y) <= kWorldLimit;
+}
+inline bool InWorld(Vector2 v) {
+    return InWorld(v.x, v.y);
+}
+inline bool InWorld(const b2Vec2& v) {
+    return InWorld(v.x, v.y);
 }
 
 // The Box2D world behind the physics components; internal to the physics

@@ -67,7 +67,7 @@ void Rigidbody2D::CreateBody() {
     Transform* t = transform();
     Vector2 p = t->position();
     float angle = t->eulerZ();
-    if (!Finite(p) || !std::isfinite(angle)) {
+    if (!InWorld(p) || !std::isfinite(angle)) {
         p = {};
         angle = 0.0f;
     }
@@ -153,6 +153,9 @@ Vector2 Rigidbody2D::velocity() const {
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
     if (!Finite(v)) return;
+    // Far beyond any speed the game uses; keeps the solver's arithmetic finite.
+    constexpr float kMaxSpeed = 1.0e5f;
+    if (v.magnitude() > kMaxSpeed) v = v.normalized() * kMaxSpeed;
     if (body_) {
         body_->SetLinearVelocity(engine::ToB2(v));
     } else {
@@ -170,7 +173,7 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
-    if (!std::isfinite(scale)) return;
+    if (!std::isfinite(scale) || std::fabs(scale) > 1.0e4f) return;
     gravityScale_ = scale;
     if (body_) {
         body_->SetGravityScale(scale);
@@ -222,7 +225,7 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::SetPosition(Vector2 p) {
-    if (!Finite(p) || !gameObject()) return;
+    if (!InWorld(p) || !gameObject()) return;
     Transform* t = transform();
     t->SetPosition({p.x, p.y, t->position().z});
     if (body_) Teleport();
@@ -234,11 +237,13 @@ float Rigidbody2D::mass() const {
 }
 
 void Rigidbody2D::AddForce(Vector2 force) {
-    if (body_ && Finite(force)) body_->ApplyForceToCenter(engine::ToB2(force), true);
+    if (body_ && Finite(force) && force.magnitude() < 1.0e9f)
+        body_->ApplyForceToCenter(engine::ToB2(force), true);
 }
 
 void Rigidbody2D::AddImpulse(Vector2 impulse) {
-    if (body_ && Finite(impulse)) body_->ApplyLinearImpulseToCenter(engine::ToB2(impulse), true);
+    if (body_ && Finite(impulse) && impulse.magnitude() < 1.0e9f)
+        body_->ApplyLinearImpulseToCenter(engine::ToB2(impulse), true);
 }
 
 bool Rigidbody2D::IsAwake() const {
@@ -253,7 +258,7 @@ void Rigidbody2D::Teleport() {
     Transform* t = transform();
     Vector2 p = t->position();
     float angle = t->eulerZ();
-    if (!Finite(p) || !std::isfinite(angle)) {
+    if (!InWorld(p) || !std::isfinite(angle)) {
         // Refuse the write and show the body where it still is.
         b2Vec2 kept = body_->GetPosition();
         t->SetPosition({kept.x, kept.y, std::isfinite(t->position().z) ? t->position().z : 0.0f});

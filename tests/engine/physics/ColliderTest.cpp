@@ -356,3 +356,24 @@ TEST(ColliderTest, StaticColliderFollowsItsObjectAcrossTheWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColliderTest, OutOfRangeScalesAndPositionsAreRefused) {
+    TestScene t;
+    MakeTile(0, 0);
+    Body huge = MakeBox({0.0f, 3.0f}, {1.0f, 1.0f});
+    huge.go->transform()->SetLocalScale({1.0e30f, 1.0e30f, 1.0f});
+    FixedSteps(t, 3);
+    EXPECT_EQ(huge.box->shapeCount(), 0);
+
+    Body far = MakeBox({0.0f, 3.0f}, {1.0f, 1.0f});
+    far.go->transform()->SetPosition({3.0e30f, 0.0f, 0.0f});
+    far.rb->SetVelocity({1.0e30f, 0.0f});
+    FixedSteps(t, 3);
+    EXPECT_LT(std::fabs(far.rb->position().x), 1.0e4f);
+    EXPECT_TRUE(std::isfinite(far.rb->velocity().x));
+    EXPECT_TRUE(Physics2D::Raycast({0.0f, 2.0f}, Vector2::down(), 5.0f, far.rb));
+}
+
+}  // namespace
