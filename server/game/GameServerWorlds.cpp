@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "protocol/Compress.h"
+#include "protocol/ServerPackets.h"
+#include "server/game/GameServer.h"
+#include "server/game/TextRules.h"
+
+// Entering and leaving worlds, and the relays between the players of one.
+
+namespace tessera::server {
+namespace {
+
+constexpr int kReplyLeft = 1, kReplyNoWorld = 3;
+
+bool Finite(engine::Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+}  // namespace
+
+GameServer::LoadedWorld& GameServer::OpenWorld(const std::string& name) {
+    auto it = worlds.find(name);
+    if (it != worlds.end()) return *it->second;
+    auto lw = std::make_unique<LoadedWorld>();
+    if (std::optional<World> stored = store.LoadWorld(name)) {
+        lw->world = std::move(*stored);
+    } else {
+        lw->world = generator.Generate(name);
+        store.SaveWorld(lw->world);
+    }
+    // Planting times are not stored: seeds found on load start growing afresh.
+    World& w = lw->world;
+    for (int y = 0; y < w.Height(); ++y) {
+        for (int x = 0; x < w.Width(); ++x) {
+            auto grow = config.data.growSeconds.find(w.At(World::kForeground, x, y).id);
+            if (grow != config.data.growSeconds.end()) w.Growing()[{x, y}] = Now() + grow->second;
+        }
+    }
+    return *worlds.emplace(name, std::move(lw)).first->second;
+}
+
+Frame GameServer::SpawnFrame(const Client& c) {
+    Packet p(ServerPackets::spawnPlayer);
+    p.Write(static_cast<int32_t>(c.id));
+    p.Write(c.account->name);
+    p.Write(static_cast<int32_t>(c.account->role));
+    p.Write(c.culture);
+    p.Write(c.position);
+    p.Write(c.scale);
+    p.Write(engine::Vector2(0.6f, 0.95f));
+    p.Write(CostumeList(c));
+    p.Write(c.account->bio);
+    p.Write(static_cast<int32_t>(c.account->level));
+    return Seal(p);
+}
+
+void GameServer::HandleJoin(Client& c, Packet& p) {
+    p.ReadInt();
+    p.ReadString();
+    std::string requested = p.ReadString();
+    std::string culture = p.ReadString();
+    if (!c.joinLimit.Allow(Now())) return;
+    std::optional<std::string> name = TextRules::NormalizeWorldName(requested);
+    if (!name) {
+        Packet reply(ServerPackets::reply);
+        reply.Write(static_cast<int32_t>(kReplyNoWorld));
+        ToClient(c.id, Seal(reply));
+        return;
+    }
+    if (!c.world.empty()) {
+        Packet reply(ServerPackets::reply);
+        reply.Write(static_cast<int32_t>(kReplyLeft));
+        ToClient(c.id, Seal(reply));
+        LeaveWorld(c, false);
+    }
+    culture.resize(std::min<size_t>(culture.size(), 16));
+    c.culture = TextRules::StripRichText(culture, 16);
+    LoadedWorld& lw = OpenWorld(*name);
+    World& w = lw.world;
+    c.world = *name;
+    c.position = engine::Vector2(static_cast<float>(w.doorX), static_cast<float>(w.doorY));
+    c.scale = engine::Vector2(1.0f, 1.0f);
+
+    std::string fg = Compress::CompressString(w.TileListText(World::kForeground));
+    std::string bg = Compress::CompressString(w.TileListText(World::kBackground));
+    Packet data(ServerPackets::tempWorldData);
+    data.Write(w.Name());
+    data.Write(static_cast<int32_t>(w.Width()));
+    data.Write(static_cast<int32_t>(w.Height()));
+    data.Write(static_cast<int32_t>(fg.size()));
+    data.Write(static_cast<int32_t>(bg.size()));
+    data.Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(fg.data()), fg.size()));
+    data.Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bg.data()), bg.size()));
+    data.Write(w.backgroundColor);
+    data.Write(w.SignListText());
+    data.Write(static_cast<int32_t>(w.owner.empty() ? w.value : 0));
+    data.Write(w.owner);
+    for (int i = 0; i < 3; ++i)
+        data.Write(static_cast<int32_t>(0));
+    data.Write(w.theme);
+    ToClient(c.id, Seal(data));
+
+    for (const auto& [id, drop] : w.Drops()) {
+        Packet d(ServerPackets::createDroppedItem);
+        d.Write(static_cast<int32_t>(drop.id));
+        d.Write(static_cast<int32_t>(drop.itemID));
+        d.Write(static_cast<int32_t>(drop.quantity));
+        d.Write(drop.position);
+        ToClient(c.id, Seal(d));
+    }
+    for (int other : lw.players) {
+        if (Client* o = Find(other)) ToClient(c.id, SpawnFrame(*o));
+    }
+    lw.players.insert(c.id);
+    ToWorld(lw, SpawnFrame(c));
+    engine::Log::Infof("{} joined world {} ({} players)", c.account->name, *name, lw.players.size());
+}
+
+void GameServer::LeaveWorld(Client& c, bool silent) {
+    LoadedWorld* lw = WorldOf(c);
+    c.world.clear();
+    if (!lw) return;
+    lw->players.erase(c.id);
+    Packet p(ServerPackets::disconnectUser);
+    p.Write(static_cast<int32_t>(c.id));
+    p.Write(silent);
+    ToWorld(*lw, Seal(p));
+    if (lw->players.empty()) {
+        std::string name = lw->world.Name();
+        store.SaveWorld(lw->world);
+        worlds.erase(name);
+    }
+}
+
+void GameServer::HandleLeave(Client& c, Packet& p) {
+    p.ReadInt();
+    if (c.world.empty()) return;
+    Packet reply(ServerPackets::reply);
+    reply.Write(static_cast<int32_t>(kReplyLeft));
+    ToClient(c.id, Seal(reply));
+    LeaveWorld(c, false);
+    SaveClient(c);
+}
+
+void GameServer::HandleMovement(Client& c, Packet& p) {
+    engine::Vector3 pos = p.ReadVector3();
+    LoadedWorld* lw = WorldOf(c);
+    if (!lw || !c.moveLimit.Allow(Now())) return;
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
+    const World& w = lw->world;
+    engine::Vector2 clamped(std::clamp(pos.x, -1.0f, static_cast<float>(w.Width())),
+                            std::clamp(pos.y, -1.0f, static_cast<float>(w.Height())));
+    c.position = clamped;
+    Packet out(ServerPackets::playerPosition);
+    out.Write(static_cast<int32_t>(c.id));
+    out.Write(clamped);
+    ToWorldUdp(*lw, Seal(out), c.id);
+}
+
+void GameServer::HandleSize(Client& c, Packet& p) {
+    engine::Vector3 size = p.ReadVector3();
+    LoadedWorld* lw = WorldOf(c);
+    if (!lw || !c.relayLimit.Allow(Now())) return;
+    engine::Vector2 scale(size.x, size.y);
+    if (!Finite(scale) || std::fabs(scale.x) > 4.0f || std::fabs(scale.y) > 4.0f) return;
+    c.scale = scale;
+    Packet out(ServerPackets::playerSize);
+    out.Write(static_cast<int32_t>(c.id));
+    out.Write(scale);
+    ToWorld(*lw, Seal(out), c.id);
+}
+
+void GameServer::HandleAnimation(Client& c, Packet& p) {
+    int animation = p.ReadInt();
+    LoadedWorld* lw = WorldOf(c);
+    if (!lw || animation < 0 || animation > 4 || !c.relayLimit.Allow(Now())) return;
+    Packet out(ServerPackets::changeAnimation);
+    out.Write(static_cast<int32_t>(c.id));
+    out.Write(static_cast<int32_t>(animation));
+    ToWorld(*lw, Seal(out));
+}
+
+void GameServer::HandleEffect(Client& c, int messageID, Packet& p) {
+    // Payload sizes in bytes of the effect messages this server relays.
+    static const std::map<int, int> kPayload = {{45, 12}, {46, 8},  {47, 9}, {48, 9},   {49, 16}, {50, 8},
+                                                {51, 16}, {53, 16}, {77, 8}, {78, 16},  {88, 17}, {90, 16},
+                                                {91, 8},  {95, 16}, {96, 8}, {100, 17}, {101, 8}};
+    auto it = kPayload.find(messageID);
+    LoadedWorld* lw = WorldOf(c);
+    if (it == kPayload.end() || !lw) return;
+    if (p.UnreadLength() != it->second) throw PacketError("Could not read value of type 'byte[]'!");
+    if (!c.relayLimit.Allow(Now())) return;
+    int length = messageID == 45 ? 8 : it->second;
+    Packet::Bytes payload = p.ReadBytes(length);
+    Packet out(messageID);
+    out.Write(payload);
+    // The sender's id comes from the connection, never from the message.
+    if (messageID == 45 || messageID == 51 || messageID == 53) out.Write(static_cast<int32_t>(c.id));
+    ToWorld(*lw, Seal(out), c.id);
+}
+
+}  // namespace tessera::server
