@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/core/Prefs.h"
+
 namespace engine {
 
 namespace {
 constexpr const char* kAppKey = "tessera-client-device-id-v1";
+constexpr const char* kFallbackKey = "DeviceIdFallback";
 
 std::string ReadMachineId() {
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
@@ -38,10 +41,17 @@ std::string DeviceInfo::deviceUniqueIdentifier() {
     static const std::string id = [] {
         std::string machine = ReadMachineId();
         if (machine.empty()) {
-            // No machine id: a random one for this run is better than one shared by every such machine.
-            unsigned char random[16];
-            if (sodium_init() >= 0) randombytes_buf(random, sizeof random);
-            machine.assign(reinterpret_cast<char*>(random), sizeof random);
+            // No machine id: a random stand-in, kept in the settings so the id stays the same.
+            machine = Prefs::GetString(kFallbackKey);
+            if (machine.empty() && sodium_init() >= 0) {
+                unsigned char random[16];
+                randombytes_buf(random, sizeof random);
+                char hex[sizeof random * 2 + 1];
+                sodium_bin2hex(hex, sizeof hex, random, sizeof random);
+                machine = hex;
+                Prefs::SetString(kFallbackKey, machine);
+                Prefs::Save();
+            }
         }
         return HashMachineId(machine);
     }();

@@ -67,10 +67,11 @@ const RenderSystem::Stats& RenderSystem::lastFrameStats() {
 }
 
 void RenderSystem::StepFollowers(float dt) {
-    // Copy: a follower's step must not be disturbed by followers created or destroyed meanwhile.
-    std::vector<CameraFollow*> followers = CameraFollow::all();
-    for (CameraFollow* follower : followers) {
-        if (follower->isActiveAndEnabled()) follower->Step(dt);
+    // By index: a follower created during a step joins the list's end; none is destroyed before
+    // the frame's destroy phase.
+    const auto& followers = CameraFollow::all();
+    for (size_t i = 0; i < followers.size(); ++i) {
+        if (followers[i]->isActiveAndEnabled()) followers[i]->Step(dt);
     }
 }
 
