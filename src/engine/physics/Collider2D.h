@@ -31,8 +31,9 @@ struct ColliderShapes {
 // its object or an ancestor; without one it is static, and its shapes sit in
 // world coordinates on the static body of its region of the world, so that a
 // world full of tile colliders costs the step next to nothing and enabling or
-// disabling one only adds or removes its few fixtures. Shapes take the object's world scale on x and y
-// (z is ignored; a negative scale mirrors the outline and the offset).
+// disabling one only adds or removes its few fixtures. Shapes take the
+// object's world scale on x and y (z is ignored; a negative scale mirrors the
+// outline and the offset).
 //
 // Shapes are (re)built lazily, before the next step or query, so that making
 // a collider and then setting its outline and enabled flag costs one build.
@@ -53,8 +54,8 @@ public:
     void SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material);
 
     Rigidbody2D* attachedRigidbody() const { return body_; }
-    // World-space box around the shapes as last fitted; empty when the collider
-    // is not in the simulation.
+    // World-space box around the shapes: the simulated ones, or while the
+    // collider is disabled (or not yet built) its outline at the transform.
     Rect bounds() const;
     // Current touching contacts, up to out.size(); returns how many were written.
     int GetContacts(std::span<ContactPoint2D> out) const;

@@ -19,6 +19,12 @@ class PhysicsWorld;
 // of their own move with it. Settings can be written at any time; they are
 // kept while the object is inactive and applied when it becomes active.
 //
+// Writing the object's transform teleports the body at the next step, keeping
+// its velocity. With interpolation the transform shows, each frame, the pose
+// part way between the last two steps; position() is the simulated pose.
+// Continuous detection makes the body a Box2D bullet, swept against other
+// moving bodies too (against static shapes Box2D always sweeps).
+//
 // Drag is Box2D's damping, applied each step after gravity:
 //   v <- (v + gravity * gravityScale * dt) / (1 + drag * dt)
 // which matches v * (1 - drag * dt) to first order in dt.
