@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Image.h"
 #include "Png.h"
 #include "PngReader.h"
+#include "Synth.h"
 #include "Wav.h"
 
 namespace tessera::assetgen {
@@ -70,6 +74,30 @@ TEST(ImageOrigin, ShiftsDrawingButNotPixelAccess) {
     EXPECT_EQ(img.GetPixel(1, 2), (Rgba{1, 2, 3, 255}));
     EXPECT_EQ(img.GetPixel(0, 0), (Rgba{9, 9, 9, 255}));
     EXPECT_EQ(img.Get(0, 0), (Rgba{1, 2, 3, 255}));
+}
+
+}  // namespace
+}  // namespace tessera::assetgen
+
+namespace tessera::assetgen {
+namespace {
+
+TEST(Synth, EffectsAreShortAndTheMusicLoopsWithoutAClick) {
+    for (const auto& clip : {SynthClick(), SynthPunch(), SynthBreak(), SynthDropTake()}) {
+        ASSERT_FALSE(clip.empty());
+        EXPECT_LT(clip.size(), static_cast<size_t>(kSampleRate));  // under a second
+        EXPECT_LT(std::abs(clip.back()), 0.02f);                   // fades out instead of cutting off
+    }
+    const auto music = SynthMusic();
+    ASSERT_GT(music.size(), static_cast<size_t>(kSampleRate * 10));
+    // The loop point joins the last sample to the first: both must sit near silence.
+    EXPECT_LT(std::abs(music.front()), 0.02f);
+    EXPECT_LT(std::abs(music.back()), 0.02f);
+    float peak = 0;
+    for (float s : music)
+        peak = std::max(peak, std::abs(s));
+    EXPECT_LE(peak, 1.0f) << "the mix clips";
+    EXPECT_GT(peak, 0.2f);
 }
 
 }  // namespace

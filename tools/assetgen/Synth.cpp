@@ -58,7 +58,7 @@ std::vector<float> SynthClick() {
 }
 
 std::vector<float> SynthPunch() {
-    auto s = Silence(0.14f);
+    auto s = Silence(0.2f);
     Noise noise(11);
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = static_cast<float>(i) / kSampleRate;
@@ -115,7 +115,7 @@ std::vector<float> SynthMusic() {
     for (int h = 0; h < bars * 8; ++h) {
         const size_t a = static_cast<size_t>(h * beat / 2 * kSampleRate);
         for (size_t i = 0; i < 600 && a + i < s.size(); ++i)
-            s[a + i] += (noise.Unit() * 2 - 1) * 0.04f * std::exp(-i / 90.f);
+            s[a + i] += (noise.Unit() * 2 - 1) * 0.04f * std::exp(-static_cast<float>(i) / 90.f);
     }
     return s;
 }
