@@ -125,6 +125,23 @@ TEST_F(EventSystemTest, ClickNeedsPressAndReleaseOnTheSameInteractableButton) {
     EXPECT_TRUE(EventSystem::Current().IsPointerOverUIElement({660, 540}));
 }
 
+TEST_F(EventSystemTest, GroupThatIsNotInteractableDisablesItsButtons) {
+    auto* panel = Rect("Panel", {0, 0}, {400, 200});
+    auto* group = panel->gameObject()->AddComponent<engine::CanvasGroup>();
+    auto* button =
+        Box("Button", {0, 0}, {200, 80}, panel->transform())->gameObject()->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    group->interactable = false;
+    Click(960, 540);
+    button->Press();
+    EXPECT_EQ(clicks, 0);
+    group->interactable = true;
+    Click(960, 540);
+    button->Press();
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(EventSystemTest, ButtonTintFollowsHoverAndPress) {
     auto* image = Box("Button", {0, 0}, {200, 80});
     auto* button = image->gameObject()->AddComponent<engine::Button>();

@@ -125,6 +125,13 @@ TEST_P(SamplePanelScreenshot, PanelDrawsTitleWrappedTextCoinButtonAndField) {
     EXPECT_GT(
         Count(shot, fieldInner, [](const uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] > 240; }),
         (fieldInner.x1 - fieldInner.x0) * (fieldInner.y1 - fieldInner.y0) / 2);
+    // The panel's nine-sliced corners are round: the very corner shows the
+    // background, a little way in along the edge is the panel's colour.
+    auto panelColour = [](const uint8_t* p) { return p[0] < 45 && p[1] < 50 && p[2] < 70; };
+    EXPECT_FALSE(panelColour(shot.At(panelBox.x0, panelBox.y0)));
+    EXPECT_TRUE(panelColour(shot.At(panelBox.x0 + 1, (panelBox.y0 + panelBox.y1) / 2)));
+    EXPECT_TRUE(panelColour(shot.At((panelBox.x0 + panelBox.x1) / 2, panelBox.y0 + 1)));
+    EXPECT_TRUE(panelColour(shot.At(panelBox.x0 + 12, panelBox.y0 + 12)));
     // The world-space name tag draws white letters with a black outline.
     Box tag = {0, h / 2, w, h};
     EXPECT_GT(Count(shot, tag, white), 10);
