@@ -24,8 +24,8 @@ uint8_t ToByte(float v) {
 }  // namespace
 
 Texture::Texture(int width, int height)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
+    : width_(std::clamp(width, 0, kMaxImageSide)),
+      height_(std::clamp(height, 0, kMaxImageSide)),
       rgba_(static_cast<size_t>(width_) * height_ * 4, 0),
       id_(nextTextureId++) {
     ++liveTextures;
@@ -53,10 +53,24 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::span<cons
 bool Texture::DecodeImage(std::span<const uint8_t> encoded, int& width, int& height,
                           std::vector<uint8_t>& rgba) {
     if (encoded.empty()) return false;
+    // A PNG names its size up front; a picture far larger than any the game uses is refused before
+    // the decoder tries to allocate it.
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (encoded.size() >= 24 && std::equal(kPngSignature, kPngSignature + 8, encoded.begin())) {
+        auto be32 = [&](size_t at) {
+            return (uint32_t(encoded[at]) << 24) | (uint32_t(encoded[at + 1]) << 16) |
+                   (uint32_t(encoded[at + 2]) << 8) | uint32_t(encoded[at + 3]);
+        };
+        if (be32(16) > kMaxImageSide || be32(20) > kMaxImageSide) return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
     if (!rw) return false;
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);
     if (!loaded) return false;
+    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxImageSide || loaded->h > kMaxImageSide) {
+        SDL_FreeSurface(loaded);
+        return false;
+    }
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!converted) return false;

@@ -20,6 +20,9 @@ enum class TextureWrapMode : uint8_t { Clamp, Repeat };
 // rectangles; the raw byte buffer is stored row by row from the top, like an image file.
 class Texture {
 public:
+    static constexpr int kMaxImageSide = 16384;
+
+    // Sizes are clamped to 0 .. kMaxImageSide.
     Texture(int width, int height);
     ~Texture();
     Texture(const Texture&) = delete;
@@ -32,7 +35,8 @@ public:
     static std::shared_ptr<Texture> LoadFile(const std::string& path);
     // An encoded image (PNG, JPEG) in memory; null when it cannot be decoded.
     static std::shared_ptr<Texture> LoadBytes(std::span<const uint8_t> encoded);
-    // Decodes an image into RGBA rows from the top; false when it cannot be decoded. Thread-safe.
+    // Decodes an image into RGBA rows from the top; false when it cannot be decoded or is larger than
+    // kMaxImageSide on a side. Thread-safe.
     static bool DecodeImage(std::span<const uint8_t> encoded, int& width, int& height,
                             std::vector<uint8_t>& rgba);
 

@@ -57,6 +57,20 @@ TEST(Texture, PixelsCountFromTheBottomAndWrapOrClampOutside) {
     EXPECT_NE(t->version(), before);
 }
 
+TEST(Texture, DecodingRefusesGarbageAndOversizedPictures) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> garbage = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(engine::Texture::DecodeImage(garbage, w, h, rgba));
+    EXPECT_FALSE(engine::Texture::DecodeImage({}, w, h, rgba));
+    // A PNG header claiming 100000 x 100000 pixels.
+    std::vector<uint8_t> huge = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                 13,   'I',  'H', 'D', 'R',  0,    1,    0x86, 0xa0, 0, 1,
+                                 0x86, 0xa0, 8,   6,   0,    0,    0,    0,    0,    0, 0};
+    EXPECT_FALSE(engine::Texture::DecodeImage(huge, w, h, rgba));
+    EXPECT_EQ(engine::Texture::LoadBytes(huge), nullptr);
+}
+
 TEST(Sprite, MadeInCodeDefaultsToACentredPivotAndAHundredPixelsPerUnit) {
     auto s = engine::Sprite::Create(engine::Texture::Create(50, 20));
     EXPECT_EQ(s->pivot(), engine::Vector2(0.5f, 0.5f));
