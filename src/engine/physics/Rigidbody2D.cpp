@@ -168,8 +168,9 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
-    if (body_ && std::isfinite(degreesPerSecond))
-        body_->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
+    // Box2D still turns a fixed-rotation body by whatever spin it is given.
+    if (!body_ || !std::isfinite(degreesPerSecond) || freezeRotation_) return;
+    body_->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {

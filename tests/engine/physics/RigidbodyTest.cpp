@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "PhysicsFixtures.h"
 
@@ -216,6 +219,101 @@ TEST(RigidbodyTest, KinematicBodyMovesByItsVelocityAndPushesDynamicOnes) {
     EXPECT_NEAR(mover.rb->position().x, 4.0f, 1e-4f);
     EXPECT_NEAR(mover.rb->position().y, 0.0f, 1e-6f);  // no gravity on a kinematic body
     EXPECT_GT(crate.rb->position().x, 4.9f);           // pushed ahead of it
+}
+
+}  // namespace
+
+namespace {
+
+struct MaterialCase {
+    float bounciness;
+    float minReboundHeight;
+    float maxReboundHeight;
+};
+
+class BounceTest : public ::testing::TestWithParam<MaterialCase> {};
+
+// A box dropped 4 units onto a tile rises again as high as its bounciness lets it.
+TEST_P(BounceTest, BouncinessOfTheSharedMaterialSetsTheRebound) {
+    TestScene t;
+    MakeTile(0, 0);
+    Body body = MakeBox({0.0f, 4.75f}, {0.5f, 0.5f});
+    body.rb->SetSharedMaterial(
+        std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{0.4f, GetParam().bounciness}));
+    float lowest = 100.0f;
+    float reboundTop = 0.0f;
+    bool landed = false;
+    for (int i = 0; i < 150; ++i) {
+        FixedSteps(t, 1);
+        float y = body.rb->position().y;
+        if (!landed && i > 10 && body.rb->velocity().y >= -1e-3f) landed = true;
+        if (!landed) lowest = std::min(lowest, y);
+        if (landed) reboundTop = std::max(reboundTop, y);
+    }
+    float rebound = reboundTop - 0.75f;  // above the resting height
+    EXPECT_GE(rebound, GetParam().minReboundHeight);
+    EXPECT_LE(rebound, GetParam().maxReboundHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounciness, BounceTest,
+                         ::testing::Values(MaterialCase{0.0f, 0.0f, 0.05f}, MaterialCase{0.5f, 0.7f, 1.3f},
+                                           MaterialCase{1.0f, 3.5f, 4.2f}));
+
+TEST(RigidbodyTest, FrictionOfTheSharedMaterialStopsASlidingBox) {
+    std::vector<float> slid;
+    for (float friction : {0.0f, 0.4f}) {
+        TestScene t;
+        tessera::test::MakeFloor(-2, 30);
+        Body body = MakeBox({0.0f, 0.8f}, {0.5f, 0.5f});
+        body.box->SetSharedMaterial(std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{friction, 0.0f}));
+        FixedSteps(t, 30);
+        body.rb->SetVelocity({5.0f, 0.0f});
+        FixedSteps(t, 100);
+        slid.push_back(body.rb->position().x);
+    }
+    EXPECT_NEAR(slid[0], 10.0f, 0.1f);  // no friction: 5 units/s for 2 s
+    // Friction 0.4 on 0.4 gives 0.4 * 9.81 of deceleration: about 3.2 units to a stop.
+    EXPECT_NEAR(slid[1], 25.0f / (2.0f * 0.4f * 9.81f), 0.2f);
+}
+
+TEST(RigidbodyTest, AngularDragAndFrozenRotation) {
+    TestScene t;
+    Body spinning = MakeBox({0.0f, 0.0f}, {1.0f, 1.0f});
+    spinning.rb->SetFreezeRotation(false);
+    spinning.rb->SetGravityScale(0.0f);
+    spinning.rb->SetAngularDrag(2.0f);
+    spinning.rb->SetAngularVelocity(90.0f);
+    Body frozen = MakeBox({5.0f, 0.0f}, {1.0f, 1.0f});
+    frozen.rb->SetGravityScale(0.0f);
+    frozen.rb->SetAngularVelocity(90.0f);
+    FixedSteps(t, 25);
+    double w = 90.0;
+    double angle = 0.0;
+    for (int i = 0; i < 25; ++i) {
+        w /= 1.0 + 2.0 * Time::fixedDeltaTime;
+        angle += w * Time::fixedDeltaTime;
+    }
+    EXPECT_NEAR(spinning.rb->angularVelocity(), w, 0.01);
+    EXPECT_NEAR(spinning.go->transform()->eulerZ(), angle, 0.05);
+    EXPECT_EQ(frozen.rb->angularVelocity(), 0.0f);
+    EXPECT_EQ(frozen.go->transform()->eulerZ(), 0.0f);
+}
+
+TEST(RigidbodyTest, RotatedStaticColliderIsARamp) {
+    TestScene t;
+    auto* ramp = GameObject::Create("ramp")->AddComponent<BoxCollider2D>();
+    ramp->SetSize({20.0f, 0.5f});
+    ramp->transform()->SetEulerZ(-30.0f);  // falls away to the right
+    Body body = MakeBox({-3.0f, 3.0f}, {0.5f, 0.5f});
+    body.box->SetSharedMaterial(std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D{0.0f, 0.0f}));
+    FixedSteps(t, 100);
+    Vector2 p = body.rb->position();
+    EXPECT_GT(p.x, 0.0f);  // slid down the slope
+    // Still on the slope: an upright box touches it with its upper bottom corner,
+    // so its centre stands 0.25 * (1 + tan 30) above the surface, plus the skin.
+    float tan30 = std::tan(30.0f * 3.14159265f / 180.0f);
+    float surfaceY = -tan30 * p.x + 0.25f / std::cos(30.0f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(p.y - surfaceY, 0.25f * (1.0f + tan30), 0.03f);
 }
 
 }  // namespace
