@@ -1,0 +1,173 @@
+#include <map>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "world/CameraManager.h"
+#include "world/ParallaxBackground.h"
+#include "world/WorldFixture.h"
+
+namespace tessera::test {
+namespace {
+
+class BackgroundTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        for (const char* path : {"Images/Backgrounds/forest_far", "Images/Backgrounds/forest_near",
+                                 "Images/Backgrounds/desert", "Images/Backgrounds/night_far"}) {
+            pictures[path] =
+                engine::Sprite::Create(engine::Texture::Create(64, 32), {0, 0, 64, 32}, {0.5f, 0.5f}, 32);
+        }
+        ParallaxBackground::loadSprite = [this](const std::string& path) -> std::shared_ptr<engine::Sprite> {
+            auto it = pictures.find(path);
+            return it == pictures.end() ? nullptr : it->second;
+        };
+        bg = engine::GameObject::Create("Background")->AddComponent<ParallaxBackground>();
+    }
+    void TearDown() override {
+        ParallaxBackground::loadSprite = nullptr;
+        WorldFixture::TearDown();
+    }
+    engine::SpriteRenderer* Far() { return bg->farLayer.Get(); }
+    engine::SpriteRenderer* Near() { return bg->nearLayer.Get(); }
+    std::map<std::string, std::shared_ptr<engine::Sprite>> pictures;
+    ParallaxBackground* bg = nullptr;
+};
+
+TEST_F(BackgroundTest, HorizontalFactorRunsFromMinusOneToOneAcrossTheWorld) {
+    const struct {
+        float x;
+        int width;
+        float factor;
+    } cases[] = {{0, 100, -1}, {100, 100, 1}, {50, 100, 0}, {-20, 100, -1}, {500, 100, 1}, {30, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(ParallaxBackground::HorizontalFactor(c.x, c.width), c.factor) << c.x;
+    EXPECT_FLOAT_EQ(ParallaxBackground::VerticalFactor(30, 60), 0.5f);
+    EXPECT_FLOAT_EQ(ParallaxBackground::VerticalFactor(30, 0), 0.0f);
+}
+
+TEST_F(BackgroundTest, ThemeWithOnlyAFarPictureHidesTheNearLayer) {
+    bg->SetBackground("forest", false);
+    EXPECT_EQ(Far()->sprite(), pictures["Images/Backgrounds/forest_far"]);
+    EXPECT_TRUE(Near()->gameObject()->activeSelf());
+    bg->SetBackground("desert", false);  // found through the plain-name fallback
+    EXPECT_EQ(Far()->sprite(), pictures["Images/Backgrounds/desert"]);
+    EXPECT_FALSE(Near()->gameObject()->activeSelf());
+}
+
+TEST_F(BackgroundTest, NoCrossFadeWithoutAnimationOrForTheSamePicture) {
+    bg->SetBackground("forest", false);
+    bg->SetBackground("forest", true);
+    EXPECT_FALSE(bg->fadeRoutine);
+    EXPECT_TRUE(!bg->farGhost || !bg->farGhost->gameObject()->activeSelf());
+    bg->SetBackground("night", false);
+    EXPECT_FALSE(bg->fadeRoutine);
+    EXPECT_EQ(Far()->color.a, 1.0f);
+}
+
+TEST_F(BackgroundTest, WeatherChangeCrossFadesAndFadesANewNearLayerIn) {
+    bg->SetBackground("desert", false);
+    Packet p;
+    p.Write(std::string("forest"));
+    p.ToArray();
+    ClientHandle::WeatherMachine(p);
+    ASSERT_TRUE(bg->fadeRoutine);
+    ASSERT_TRUE(bg->farGhost);
+    EXPECT_EQ(bg->farGhost->gameObject()->name, "FarLayer_Ghost");
+    EXPECT_EQ(bg->farGhost->sprite(), pictures["Images/Backgrounds/desert"]);
+    EXPECT_TRUE(bg->nearFadeIn);
+    EXPECT_EQ(Near()->color.a, 0.0f);
+    scene.RunFor(0.75);
+    const float mid = Near()->color.a;
+    EXPECT_GT(mid, 0.2f);
+    EXPECT_LT(mid, 0.8f);
+    EXPECT_NEAR(bg->farGhost->color.a, 1.0f - mid, 1e-5f);
+    scene.RunFor(1.0);
+    EXPECT_FALSE(bg->fadeRoutine);
+    EXPECT_EQ(Near()->color.a, 1.0f);
+    EXPECT_FALSE(bg->farGhost->gameObject()->activeSelf());
+}
+
+TEST_F(BackgroundTest, MissingThemesFallBackToTheDefault) {
+    bg->SetBackground("volcano", false);
+    EXPECT_TRUE(scene.log.Contains("Could not find background: volcano"));
+    EXPECT_EQ(Far()->sprite(), pictures["Images/Backgrounds/forest_far"]);
+    bg->SetBackground("", false);
+    EXPECT_EQ(Far()->sprite(), pictures["Images/Backgrounds/forest_far"]);
+
+    pictures.clear();
+    scene.log.Clear();
+    bg->SetBackground("volcano", false);
+    EXPECT_EQ(scene.log.Count("Could not find background: "), 2u);
+    EXPECT_NE(Far()->sprite(), nullptr);  // stays as it was
+}
+
+TEST_F(BackgroundTest, LayersFillTheViewAndMeetTheWorldEdges) {
+    BuildWorld(100, 60);
+    engine::Camera::SetFallbackScreenSize(1600, 900);
+    camera->orthographicSize = 3.0f;
+    bg->SetBackground("forest", false);
+    const float H = 6.0f, W = H * 16.0f / 9.0f;
+    for (float camX : {0.0f, 100.0f}) {
+        camera->transform()->SetPosition({camX, 0, -10});
+        scene.Step();
+        const engine::Rect b = Far()->bounds();
+        EXPECT_GE(b.width, W * 1.1f - 1e-3f);
+        EXPECT_GE(b.height, H * 1.1f - 1e-3f);
+        if (camX == 0.0f)
+            EXPECT_NEAR(b.xMin(), camX - W / 2, 1e-3f);  // left edges meet
+        else
+            EXPECT_NEAR(b.xMin() + b.width, camX + W / 2, 1e-3f);  // right edges meet
+    }
+    ASSERT_NE(Far()->transform()->Find("BottomFill"), nullptr);
+    EXPECT_TRUE(Far()
+                    ->transform()
+                    ->Find("BottomFill")
+                    ->gameObject()
+                    ->GetComponent<engine::SpriteRenderer>()
+                    ->flipY());
+}
+
+class CameraManagerTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        cm = engine::GameObject::Create("CameraManager")->AddComponent<CameraManager>();
+    }
+    CameraManager* cm = nullptr;
+};
+
+TEST_F(CameraManagerTest, ZoomIsClampedOnTheNextFrame) {
+    const struct {
+        void (CameraManager::*press)();
+        float before, after;
+    } cases[] = {{&CameraManager::ZoomIn, 1.5f, 2.0f}, {&CameraManager::ZoomOut, 4.5f, 3.5f}};
+    for (const auto& c : cases) {
+        cm->cameraDistance = 3.0f;
+        (cm->*c.press)();
+        EXPECT_FLOAT_EQ(cm->cameraDistance, c.before);
+        scene.Step();
+        EXPECT_FLOAT_EQ(cm->cameraDistance, c.after);
+        EXPECT_FLOAT_EQ(camera->orthographicSize, c.after);
+    }
+    cm->cameraDistance = 3.0f;
+    cm->ApplyZoom(0.1f);
+    EXPECT_FLOAT_EQ(cm->cameraDistance, 2.7f);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 2.7f);
+}
+
+TEST_F(CameraManagerTest, SecondInstanceDestroysItselfAndFollowTracksTheTarget) {
+    auto* second = engine::GameObject::Create("Second")->AddComponent<CameraManager>();
+    EXPECT_EQ(CameraManager::instance, cm);
+    EXPECT_TRUE(second->IsPendingDestroy());
+    EXPECT_TRUE(scene.log.Contains("Instance already exists, destroying object!"));
+    auto* target = engine::GameObject::Create("Target");
+    target->transform()->SetPosition({12, 7, 0});
+    cm->SetFollowObject(target);
+    engine::RenderSystem::StepFollowers(1.0f / 60.0f);  // as the render system does after Update
+    EXPECT_NEAR(camera->transform()->position().x, 12.0f, 1e-4f);
+    EXPECT_NEAR(camera->transform()->position().y, 7.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace tessera::test
