@@ -135,26 +135,29 @@ LoadReport RunLoad(const LoadOptions& options) {
     }
 
     double nextMove = 0.0, nextChat = 0.0, nextPunch = 0.0;
+    size_t moveTurn = 0;
     double moveStep = options.moveHz > 0 ? 1.0 / options.moveHz : 1e9;
     double chatStep = options.chatHz > 0 ? 1.0 / options.chatHz : 1e9;
     double punchStep = options.punchHz > 0 ? 1.0 / options.punchHz : 1e9;
     while (Since(runStart) < options.seconds) {
         double now = Since(runStart);
-        if (now >= nextMove) {
-            nextMove += moveStep;
-            for (auto& w : walkers) {
-                if (!w.client || w.client->IsClosed()) continue;
-                int slot = w.seq++ % kSlots;
-                Packet p(ClientPackets::playerMovement);
-                p.Write(engine::Vector3(w.baseX + static_cast<float>(slot) / 1024.0f, w.baseY, 0.0f));
-                {
-                    std::lock_guard lock(statsMutex);
-                    w.sentAt[static_cast<size_t>(slot)].store(Since(runStart), std::memory_order_relaxed);
-                    ++report.sent;
-                    ++report.sentByID[static_cast<int>(ClientPackets::playerMovement)];
-                }
-                w.client->SendUdp(p);
+        // Bots move out of step with each other, as real players do: the
+        // sends of one period are spread evenly over it.
+        while (now >= nextMove && !walkers.empty()) {
+            Walker& w = walkers[static_cast<size_t>(moveTurn % walkers.size())];
+            ++moveTurn;
+            nextMove = static_cast<double>(moveTurn) * moveStep / static_cast<double>(walkers.size());
+            if (!w.client || w.client->IsClosed()) continue;
+            int slot = w.seq++ % kSlots;
+            Packet p(ClientPackets::playerMovement);
+            p.Write(engine::Vector3(w.baseX + static_cast<float>(slot) / 1024.0f, w.baseY, 0.0f));
+            {
+                std::lock_guard lock(statsMutex);
+                w.sentAt[static_cast<size_t>(slot)].store(Since(runStart), std::memory_order_relaxed);
+                ++report.sent;
+                ++report.sentByID[static_cast<int>(ClientPackets::playerMovement)];
             }
+            w.client->SendUdp(p);
         }
         if (now >= nextChat) {
             nextChat += chatStep;
