@@ -40,6 +40,9 @@ struct State {
     std::map<std::string, Resources::Builder> templates;
     size_t misses = 0;
     std::set<std::string> missed;
+    // Whether a loose file exists; the pack does not change while the game runs, and many lookups
+    // are for resources that are missing by design.
+    std::unordered_map<std::string, bool> fileExists;
 };
 
 State& state() {
@@ -62,8 +65,12 @@ std::string Under(const std::string& relative) {
 }
 
 bool FileExists(const std::string& path) {
+    auto& known = state().fileExists;
+    if (auto it = known.find(path); it != known.end()) return it->second;
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    bool exists = std::filesystem::is_regular_file(path, ec);
+    known.emplace(path, exists);
+    return exists;
 }
 
 void Miss(const std::string& path) {
@@ -263,8 +270,9 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
     } else {
         file = Under(path + ".json");
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (FileExists(file)) in.open(file, std::ios::binary);
+    if (!in.is_open()) {
         Miss(path);
         return std::nullopt;
     }
