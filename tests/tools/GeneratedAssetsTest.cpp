@@ -223,6 +223,29 @@ TEST_F(GeneratedAssets, SpriteRectanglesLieInsideTheirSheets) {
     }
 }
 
+TEST_F(GeneratedAssets, NineSliceFramesStretchOnlyPlainRowsAndColumns) {
+    std::vector<Image> sheets;
+    for (const auto& s : (*manifest)["sheets"])
+        sheets.push_back(ReadPng(root / s.get<std::string>()));
+    int frames = 0;
+    for (const auto& [name, s] : (*manifest)["sprites"].items()) {
+        if (!s.contains("border")) continue;
+        ++frames;
+        const Image img = sheets[s["sheet"].get<int>()].Crop(s["x"], s["y"], s["w"], s["h"]);
+        const int l = s["border"][0], b = s["border"][1], r = s["border"][2], t = s["border"][3];
+        // Stretching repeats the middle columns and rows; any detail there would smear.
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = l; x < img.Width() - r; ++x) {
+                ASSERT_EQ(img.GetPixel(x, y), img.GetPixel(l, y)) << name << " at " << x << "," << y;
+            }
+        for (int x = 0; x < img.Width(); ++x)
+            for (int y = t; y < img.Height() - b; ++y) {
+                ASSERT_EQ(img.GetPixel(x, y), img.GetPixel(x, t)) << name << " at " << x << "," << y;
+            }
+    }
+    EXPECT_GE(frames, 4);
+}
+
 TEST_F(GeneratedAssets, ThemesCoverDefaultNearlessAndBareNames) {
     const json data = ReadJson(root / "gamedata.json");
     ASSERT_GE(data["themes"].size(), 5u);

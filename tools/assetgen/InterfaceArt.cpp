@@ -44,7 +44,8 @@ Image PaintSlot() {
 Image PaintBubble() {
     Image img(24, 24);
     RoundBox(img, 0, 0, 24, 20, TonesOf("#f4f4f8"));
-    img.FillPolygon({{8, 19}, {14, 19}, {9, 24}}, ParseColor("#f4f4f8"));
+    // The tail sits in the bottom-left corner, which nine-slicing never stretches.
+    img.FillPolygon({{1, 18}, {6, 18}, {1.5f, 24}}, ParseColor("#f4f4f8"));
     return img;
 }
 

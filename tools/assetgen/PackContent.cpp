@@ -116,7 +116,10 @@ void AddPackContent(ResourcePack& pack, const Catalog& catalog, const AtlasLayou
     pack.AddSprite("Images/UI/button_0", PaintButton(0), nine);
     pack.AddSprite("Images/UI/button_1", PaintButton(1), nine);
     pack.AddSprite("Images/UI/slot", PaintSlot(), nine);
-    pack.AddSprite("Images/UI/bubble", PaintBubble(), nine);
+    SpriteOptions bubble = nine;
+    bubble.border =
+        std::array<int, 4>{kFrameBorder, kFrameBorder + 4, kFrameBorder, kFrameBorder};  // tail rows
+    pack.AddSprite("Images/UI/bubble", PaintBubble(), bubble);
     pack.AddSprite("Images/UI/trade_mask", PaintTradeMask());
     pack.AddSprite("Images/UI/logo", PaintLogo(4));
     pack.AddSprite("Images/UI/logo_small", PaintLogo(2));
