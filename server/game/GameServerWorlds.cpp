@@ -30,12 +30,17 @@ GameServer::LoadedWorld& GameServer::OpenWorld(const std::string& name) {
         lw->world = generator.Generate(name);
         store.SaveWorld(lw->world);
     }
-    // Planting times are not stored: seeds found on load start growing afresh.
+    // Planting and damage times are not stored: seeds found on load start
+    // growing afresh, and tiles left damaged are whole again.
     World& w = lw->world;
     for (int y = 0; y < w.Height(); ++y) {
         for (int x = 0; x < w.Width(); ++x) {
             auto grow = config.data.growSeconds.find(w.At(World::kForeground, x, y).id);
             if (grow != config.data.growSeconds.end()) w.Growing()[{x, y}] = Now() + grow->second;
+            for (int layer = 0; layer < 2; ++layer) {
+                Tile& tile = w.At(layer, x, y);
+                tile.health = catalog.HealthOf(tile.id);
+            }
         }
     }
     return *worlds.emplace(name, std::move(lw)).first->second;

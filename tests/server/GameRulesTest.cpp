@@ -407,3 +407,25 @@ TEST_F(GameRules, PeriodicSavesWriteChangedWorldsAndAccounts) {
 
 }  // namespace
 }  // namespace tessera::server
+
+namespace tessera::server {
+namespace {
+
+TEST_F(GameRules, TilesLeftDamagedAreWholeWhenTheWorldIsOpenedAgain) {
+    int x = doorX + 1, y = doorY - 1;
+    EditTile(1, ItemCatalog::kFist, x, y);
+    ASSERT_EQ(Edits(2).size(), 1u);
+    for (int c : {1, 2, 3})
+        h.game->OnDisconnect(c);
+    EXPECT_EQ(h.game->PlayersIn("START"), 0);
+    h.Enter(4, "erin", "START");
+    auto data = h.transport.Of(4, ServerPackets::tempWorldData);
+    ASSERT_EQ(data.size(), 1u);
+    auto again = GameHarness::DecodeWorld(data[0]);
+    auto tile = again.fg[static_cast<size_t>(y * again.width + x)];
+    EXPECT_EQ(tile.first, grass);
+    EXPECT_EQ(tile.second, h.catalog.HealthOf(grass));
+}
+
+}  // namespace
+}  // namespace tessera::server
