@@ -15,12 +15,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteSet.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIFactory.h"
 
 namespace tessera::test {
 
 using engine::Color;
 using engine::RectTransform;
 using engine::Vector2;
+namespace UIFactory = engine::UIFactory;
 
 namespace {
 
@@ -33,24 +35,6 @@ float Coverage(float distance) {
     return std::clamp(0.5f - distance, 0.0f, 1.0f);
 }
 
-engine::Text* AddText(engine::GameObject* go, const std::string& text, float size, Color color,
-                      engine::TextAnchor alignment = engine::TextAnchor::UpperLeft) {
-    auto* t = go->AddComponent<engine::Text>();
-    t->SetText(text);
-    t->fontSize = size;
-    t->color = color;
-    t->alignment = alignment;
-    return t;
-}
-
-engine::Image* AddRounded(engine::GameObject* go, Color color) {
-    auto* image = go->AddComponent<engine::Image>();
-    image->sprite = RoundedRectSprite();
-    image->type = engine::Image::Type::Sliced;
-    image->color = color;
-    return image;
-}
-
 void Report(SamplePanel& panel) {
     std::string name = panel.field->text().empty() ? std::string("nobody") : panel.field->text();
     ++panel.purchases;
@@ -59,28 +43,6 @@ void Report(SamplePanel& panel) {
 }
 
 }  // namespace
-
-std::shared_ptr<engine::Sprite> RoundedRectSprite() {
-    static std::shared_ptr<engine::Sprite> sprite = [] {
-        const int size = 48;
-        const float radius = 14.0f;
-        std::vector<uint8_t> rgba(size * size * 4);
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                float px = x + 0.5f, py = y + 0.5f;
-                float cx = std::clamp(px, radius, size - radius), cy = std::clamp(py, radius, size - radius);
-                float d = std::hypot(px - cx, py - cy) - radius;
-                uint8_t* p = &rgba[(y * size + x) * 4];
-                p[0] = p[1] = p[2] = 255;
-                p[3] = Byte(Coverage(d));
-            }
-        }
-        auto tex = engine::Texture::FromRGBA(size, size, rgba);
-        engine::SpriteBorder border{16, 16, 16, 16};
-        return engine::Sprite::Create(tex, engine::Rect(0, 0, size, size), {0.5f, 0.5f}, 100.0f, border);
-    }();
-    return sprite;
-}
 
 std::shared_ptr<engine::Sprite> CoinSprite() {
     static std::shared_ptr<engine::Sprite> sprite = [] {
@@ -120,13 +82,14 @@ SamplePanel& BuildSamplePanel() {
     camera->orthographicSize = 5.0f;
     camera->backgroundColor = Color(0.33f, 0.52f, 0.72f);
 
-    auto* canvasGo = engine::GameObject::Create("Canvas");
-    panel.canvas = canvasGo->AddComponent<engine::Canvas>();
+    panel.canvas = UIFactory::CreateScreenCanvas("Canvas");
+    engine::GameObject* canvasGo = panel.canvas->gameObject();
 
-    auto* root = engine::CreateUIRect("Panel", canvasGo->transform());
+    engine::Image* background =
+        UIFactory::CreatePanel(canvasGo->transform(), "Panel", Color(0.12f, 0.14f, 0.20f, 0.96f));
+    RectTransform* root = RectTransform::Of(background->gameObject());
     root->SetSizeDelta({960, 600});
     root->SetAnchoredPosition({0, 60});
-    AddRounded(root->gameObject(), Color(0.12f, 0.14f, 0.20f, 0.96f));
     auto* column = root->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
     column->padding = {48, 48, 40, 40};
     column->spacing = 28;
@@ -134,17 +97,16 @@ SamplePanel& BuildSamplePanel() {
     root->gameObject()->AddComponent<engine::ContentSizeFitter>()->verticalFit =
         engine::ContentSizeFitter::FitMode::PreferredSize;
 
-    auto* title = engine::CreateUIObject("Title", root->transform());
-    panel.title = AddText(title, "Sample Panel", 56, Color::white(), engine::TextAnchor::UpperCenter);
+    panel.title = UIFactory::CreateText(root->transform(), "Title", "Sample Panel", 56, Color::white(),
+                                        engine::TextAnchor::UpperCenter);
     panel.title->bold = true;
-
-    auto* body = engine::CreateUIObject("Body", root->transform());
-    panel.body =
-        AddText(body,
-                "Buy the <color=yellow>Golden Pickaxe</color> for <b>250</b> <sprite=0> and break "
-                "blocks <i>twice</i> as fast. <size=120%><color=#FF8C00>Offer ends soon!</color></size> "
-                "Long lines wrap at spaces and stay inside the panel.",
-                32, Color(0.88f, 0.90f, 0.95f));
+    panel.body = UIFactory::CreateText(root->transform(), "Body",
+                                       "Buy the <color=yellow>Golden Pickaxe</color> for <b>250</b> "
+                                       "<sprite=0> and break blocks <i>twice</i> as "
+                                       "fast. <size=120%><color=#FF8C00>Offer ends soon!</color></size> Long "
+                                       "lines wrap at spaces and stay inside "
+                                       "the panel.",
+                                       32, Color(0.88f, 0.90f, 0.95f));
 
     auto* row = engine::CreateUIObject("Row", root->transform());
     auto* rowGroup = row->AddComponent<engine::HorizontalLayoutGroup>();
@@ -154,54 +116,30 @@ SamplePanel& BuildSamplePanel() {
     rowSize->preferredHeightValue = 84;
     rowSize->flexibleHeightValue = 0;
 
-    auto* fieldGo = engine::CreateUIObject("NameField", row->transform());
-    AddRounded(fieldGo, Color(0.96f, 0.97f, 1.0f));
-    fieldGo->AddComponent<engine::LayoutElement>()->flexibleWidthValue = 1;
-    panel.field = fieldGo->AddComponent<engine::InputField>();
+    panel.field = UIFactory::CreateInputField(row->transform(), "NameField", "Type your name...");
     panel.field->characterLimit = 20;
-    auto* fieldText = engine::CreateUIRect("Text", fieldGo->transform());
-    fieldText->Stretch(22, 10, 22, 10);
-    auto* fieldLabel =
-        AddText(fieldText->gameObject(), "", 32, Color(0.10f, 0.12f, 0.16f), engine::TextAnchor::MiddleLeft);
-    fieldLabel->enableWordWrapping = false;
-    panel.field->textComponent = fieldLabel;
-    auto* placeholder = engine::CreateUIRect("Placeholder", fieldGo->transform());
-    placeholder->Stretch(22, 10, 22, 10);
-    auto* placeholderText = AddText(placeholder->gameObject(), "Type your name...", 32,
-                                    Color(0.45f, 0.48f, 0.55f), engine::TextAnchor::MiddleLeft);
-    placeholderText->italic = true;
-    panel.field->placeholder = placeholderText;
+    panel.field->gameObject()->AddComponent<engine::LayoutElement>()->flexibleWidthValue = 1;
+    panel.button = UIFactory::CreateButton(row->transform(), "BuyButton", "Buy", Color(0.16f, 0.52f, 0.96f));
+    panel.button->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidthValue = 240;
 
-    auto* buttonGo = engine::CreateUIObject("BuyButton", row->transform());
-    AddRounded(buttonGo, Color(0.16f, 0.52f, 0.96f));
-    buttonGo->AddComponent<engine::LayoutElement>()->preferredWidthValue = 240;
-    panel.button = buttonGo->AddComponent<engine::Button>();
-    auto* buttonText = engine::CreateUIRect("Label", buttonGo->transform());
-    buttonText->Stretch();
-    auto* label =
-        AddText(buttonText->gameObject(), "Buy", 36, Color::white(), engine::TextAnchor::MiddleCenter);
-    label->bold = true;
-
-    auto* status = engine::CreateUIObject("Status", root->transform());
     panel.status =
-        AddText(status, "Type a name, then press <b>Buy</b> or Return.", 28, Color(0.62f, 0.66f, 0.74f));
+        UIFactory::CreateText(root->transform(), "Status", "Type a name, then press <b>Buy</b> or Return.",
+                              28, Color(0.62f, 0.66f, 0.74f));
 
     panel.button->onClick.AddListener([] { Report(panel); });
     panel.field->onSubmit.AddListener([](const std::string&) { Report(panel); });
 
     // An in-world name tag: 3 x 0.6 world units at scale 0.02, a 150 x 30 text of size 18.
     auto* worldGo = engine::GameObject::Create("WorldLabels");
-    panel.worldCanvas = worldGo->AddComponent<engine::Canvas>();
-    panel.worldCanvas->SetRenderMode(engine::RenderMode::WorldSpace);
+    panel.worldCanvas = worldGo->AddComponent<engine::Canvas>(engine::RenderMode::WorldSpace);
     panel.worldCanvas->sortingOrder = 999;
     auto* worldRt = RectTransform::Of(worldGo);
     worldRt->SetSizeDelta({150, 30});
     worldGo->transform()->SetLocalScale({0.02f, 0.02f, 1});
     worldGo->transform()->SetPosition({0, -3.6f, 0});
-    auto* tag = engine::CreateUIRect("Text", worldGo->transform());
-    tag->SetSizeDelta({150, 30});
-    panel.nameTag =
-        AddText(tag->gameObject(), "+3 Dirt", 18, Color::white(), engine::TextAnchor::MiddleCenter);
+    panel.nameTag = UIFactory::CreateText(worldGo->transform(), "Text", "+3 Dirt", 18, Color::white(),
+                                          engine::TextAnchor::MiddleCenter);
+    RectTransform::Of(panel.nameTag->gameObject())->SetSizeDelta({150, 30});
     panel.nameTag->bold = true;
     panel.nameTag->outlineWidth = 0.2f;
     panel.nameTag->outlineColor = Color::black();

@@ -32,8 +32,7 @@ struct SamplePanel {
 // The coin becomes sprite 0 of the "default" set unless one is registered.
 SamplePanel& BuildSamplePanel();
 
-// A white rounded rectangle for nine-slicing, and a gold coin.
-std::shared_ptr<engine::Sprite> RoundedRectSprite();
+// A gold coin drawn in code.
 std::shared_ptr<engine::Sprite> CoinSprite();
 
 }  // namespace tessera::test
