@@ -161,6 +161,7 @@ int AudioSource::StartVoice(const std::shared_ptr<AudioClip>& c, bool looping, f
 bool AudioSource::VoicePlaying(const Voice& voice) const {
     if (voice.serial == 0) return false;
     if (voice.channel < 0) return voice.looping || Time::unscaledTime < voice.silentEnd;
+    if (audio().silent) return false;  // the mixer was closed under this voice
     return audio().channelSerial[static_cast<size_t>(voice.channel)] == voice.serial &&
            Mix_Playing(voice.channel);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include "TempDir.h"
 #include "engine/core/GameObject.h"
@@ -89,6 +90,50 @@ TEST_F(AudioTest, ManySourcesAddedAtRunTimePlayAtOnce) {
     engine::Destroy(go);
     scene.Step(1);
     EXPECT_EQ(engine::Audio::playingCount(), 0);
+}
+
+TEST_F(AudioTest, SourcesOutlivingTheOutputShutDownQuietly) {
+    auto* source = engine::GameObject::Create("audio")->AddComponent<engine::AudioSource>();
+    source->clip = clip;
+    source->loop = true;
+    source->Play();
+    engine::Audio::Close();
+    engine::Audio::Open(true);
+    EXPECT_TRUE(source->isPlaying()) << "a silent voice keeps its loop";
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+}
+
+// The mixer itself, on SDL's dummy output driver (no sound card needed).
+TEST(AudioMixer, ManyChunksPlayOnTheirOwnChannelsAndStop) {
+    TestScene scene;
+    TempDir dir;
+    dir.Write("long.wav", WavBytes(22050, 5.0));
+    engine::Audio::Close();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!engine::Audio::Open(false)) GTEST_SKIP() << "no dummy audio driver";
+    auto clip = engine::AudioClip::LoadWav(dir / "long.wav");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->chunk(), nullptr);
+    EXPECT_NEAR(clip->length(), 5.0f, 0.01f);
+    auto* go = engine::GameObject::Create("audio");
+    std::vector<engine::AudioSource*> sources;
+    for (int i = 0; i < 40; ++i) {
+        auto* source = go->AddComponent<engine::AudioSource>();
+        source->clip = clip;
+        source->Play();
+        sources.push_back(source);
+    }
+    EXPECT_EQ(engine::Audio::playingCount(), 40);
+    sources[3]->Stop();
+    EXPECT_FALSE(sources[3]->isPlaying());
+    EXPECT_EQ(engine::Audio::playingCount(), 39);
+    sources[3]->Play();
+    EXPECT_TRUE(sources[3]->isPlaying());
+    engine::Audio::Close();
+    EXPECT_EQ(engine::Audio::playingCount(), 0);
+    unsetenv("SDL_AUDIODRIVER");
+    engine::Audio::Open(true);
 }
 
 TEST_F(AudioTest, MissingOrBrokenFilesGiveNoClip) {
