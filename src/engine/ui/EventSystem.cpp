@@ -200,7 +200,16 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
     GameObject* old = selected_.Get();
     if (old == go) return;
     selected_ = go;
-    if (auto* h = HandlerOn<ISelectHandler>(old)) h->OnDeselect();
+    // A hidden element still hears that it lost the selection.
+    if (old && !old->IsPendingDestroy()) {
+        for (const auto& c : old->components()) {
+            if (c->IsPendingDestroy()) continue;
+            if (auto* h = dynamic_cast<ISelectHandler*>(c.get())) {
+                h->OnDeselect();
+                break;
+            }
+        }
+    }
     if (selected_.Get() != go) return;  // the deselect moved the selection on
     if (auto* h = HandlerOn<ISelectHandler>(go)) h->OnSelect();
 }

@@ -204,6 +204,14 @@ void InputField::OnSelect() {
     ActivateInputField();
 }
 
+void InputField::OnDisable() {
+    Selectable::OnDisable();
+    DeactivateInputField();
+    if (EventSystem::Current().currentSelectedGameObject() == gameObject()) {
+        EventSystem::Current().SetSelectedGameObject(nullptr);
+    }
+}
+
 void InputField::OnDeselect() {
     DeactivateInputField();
 }

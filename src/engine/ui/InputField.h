@@ -87,6 +87,7 @@ public:
     void OnDrag(PointerEventData& e) override;
     void Awake() override;
     void LateUpdate() override;
+    void OnDisable() override;
 
     // Whether the caret is in its visible half of the blink.
     bool caretVisible() const;

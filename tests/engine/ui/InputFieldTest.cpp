@@ -129,6 +129,19 @@ TEST_F(InputFieldTest, ClickingElsewhereLosesFocus) {
     EXPECT_TRUE(submits.empty());
 }
 
+TEST_F(InputFieldTest, HidingTheFieldEndsTheEdit) {
+    Focus();
+    Type("half");
+    field->gameObject()->SetActive(false);
+    scene.Step();
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(endEdits, (std::vector<std::string>{"half"}));
+    field->gameObject()->SetActive(true);
+    Type("more");  // shown again, but not focused until selected
+    EXPECT_EQ(field->text(), "half");
+    EXPECT_EQ(engine::EventSystem::Current().currentSelectedGameObject(), nullptr);
+}
+
 TEST_F(InputFieldTest, SelectAndActivateFromCode) {
     field->Select();
     EXPECT_TRUE(field->isFocused());
