@@ -266,14 +266,18 @@ void Liquid(Image& img, const Art& art, int frame, int frameCount) {
     const bool hot = art.IntArg(0) == 1;
     const uint8_t alpha = hot ? 255 : 200;
     img.FillRect(0, 0, 32, 32, WithAlpha(t.mid, alpha));
-    for (int y = 0; y < 32; ++y)
+    // Rows of wavelets that drift one full wavelength over the animation, so the frames loop.
+    for (int band = 0; band < 4; ++band) {
+        const int y0 = 3 + band * 8;
         for (int x = 0; x < 32; ++x) {
-            const float w = std::sin((x / 32.f + phase) * 2 * kPi * 2 + y * 0.45f) +
-                            std::sin((y / 32.f - phase) * 2 * kPi + x * 0.2f);
-            if (w > 1.3f) img.Set(x, y, WithAlpha(t.light, alpha));
-            if (w > 1.75f) img.Set(x, y, WithAlpha(t.shine, alpha));
-            if (w < -1.5f) img.Set(x, y, WithAlpha(t.dark, alpha));
+            const float a = (x / 32.f + phase + band * 0.37f) * 2 * kPi * 2;
+            const float w = std::sin(a);
+            if (w < 0.35f) continue;
+            const int y = y0 + static_cast<int>(std::lround(std::cos(a) * 1.2f));
+            img.Set(x, y, WithAlpha(w > 0.8f ? t.shine : t.light, alpha));
+            img.Set(x, y + 1, WithAlpha(t.dark, alpha));
         }
+    }
     if (hot) Speckle(img, 0, 0, 32, 32, 6, TonesOf("#fff080").mid, 77 + frame);
 }
 
