@@ -154,6 +154,10 @@ bool GameServer::OnTcpMessage(int clientID, std::span<const uint8_t> body) {
             case ClientPackets::changeAuthData:
                 HandleAuthData(*c, p);
                 break;
+            case ClientPackets::fishingLineStart:
+            case ClientPackets::fishingLineStop:
+                HandleFishingLine(*c, id, p);
+                break;
             case ClientPackets::buyPack:
                 HandleBuyPack(*c, p);
                 break;

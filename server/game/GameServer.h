@@ -109,6 +109,7 @@ private:
     void HandleChat(Client& c, Packet& p);
     void HandleEffect(Client& c, int messageID, Packet& p);
     void HandleBuyPack(Client& c, Packet& p);
+    void HandleFishingLine(Client& c, int messageID, Packet& p);
 
     // Steps shared by handlers.
     void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);

@@ -373,3 +373,38 @@ TEST(GameServerChat, ChangeAuthDataChecksThePassword) {
 
 }  // namespace
 }  // namespace tessera::server
+
+namespace tessera::server {
+namespace {
+
+TEST(GameServerRelays, FishingLinesReachTheOthersAndCraftRequestsAreNotLines) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.Enter(2, "bob", "START");
+    h.transport.Take(1);
+    h.transport.Take(2);
+    Packet craft(20);
+    craft.Write(static_cast<int32_t>(1));
+    craft.Write(static_cast<int32_t>(2));
+    h.Message(1, craft);
+    EXPECT_TRUE(h.transport.Take(2).empty());
+
+    Packet start(20);
+    start.Write(engine::Vector2(10.5f, 20.5f));
+    h.Message(1, start);
+    Packet stop(21);
+    stop.Write(static_cast<int32_t>(0));
+    h.Message(1, stop);
+    auto got = h.transport.Take(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, 40);
+    Packet s = got[0].Open();
+    EXPECT_EQ(s.ReadInt(), 1);
+    EXPECT_FLOAT_EQ(s.ReadVector2().y, 20.5f);
+    EXPECT_EQ(got[1].id, 41);
+    EXPECT_EQ(got[1].Open().ReadInt(), 1);
+    EXPECT_TRUE(h.transport.Take(1).empty());
+}
+
+}  // namespace
+}  // namespace tessera::server
