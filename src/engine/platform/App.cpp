@@ -124,6 +124,10 @@ int App::Run() {
         ++framesRun_;
         if (lastFrame) break;
         if (realTime && !options_.vsync) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!realTime && !options_.fastForward) {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(simulated)));
+        }
     }
     if (!options_.screenshotPath.empty() && !finalShotTaken) {
         // Ended by a close or quit: one more frame, captured, so the picture shows the end state.

@@ -24,8 +24,11 @@ struct AppOptions {
     std::string inputScriptPath;
     bool vsync = true;
     bool mute = false;
-    // Frame time of headless runs; they run as fast as they can, so a scripted run is repeatable.
+    // Frame time of headless runs: every frame advances exactly this much, so a scripted run is
+    // repeatable. Frames are paced to the wall clock (servers and downloads answer in real time)
+    // unless fastForward is set.
     double headlessFrameSeconds = 1.0 / 60.0;
+    bool fastForward = false;
     std::string assetsRoot;
     std::string title = "Tessera";
 };

@@ -71,6 +71,7 @@ TEST_F(AppRun, HeadlessRunDrawsTheSceneAndWritesTheScreenshotAtTheEnd) {
     options.width = 64;
     options.height = 32;
     options.frames = 5;
+    options.fastForward = true;
     options.screenshotPath = dir / "shots/end.png";
     engine::Engine engine;
     App app(options);
