@@ -1,6 +1,7 @@
 #include "engine/platform/WebRequest.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -59,7 +60,11 @@ std::vector<Worker>& workers() {
 
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // The decoders are set up here, on the main thread, rather than lazily on a worker.
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    });
 }
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
