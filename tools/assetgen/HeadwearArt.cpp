@@ -68,11 +68,10 @@ void PaintHair(CostumeContext& c) {
         img.FillPolygon({{10, y - 1.f}, {22, y - 1.f}, {7, y - 7.f}}, t.mid);
         img.FillCircle(7, y - 7, 2, ParseColor("#f4f4f4"));
     } else if (n == "halo") {
+        // A ring floating over the head: a filled ellipse with its middle cut out again.
         img.FillEllipse(15.5f, y - 4, 7, 2, t.mid);
-        img.FillEllipse(15.5f, y - 4, 4.5f, 0.9f, Rgba{0, 0, 0, 0});
-        Image clear = img;
-        for (int yy = 0; yy < 32; ++yy)
-            for (int xx = 0; xx < 32; ++xx) {
+        for (int yy = y - 6; yy <= y - 2; ++yy)
+            for (int xx = 8; xx < 24; ++xx) {
                 const float dx = (xx + 0.5f - 15.5f) / 4.5f, dy = (yy + 0.5f - (y - 4)) / 0.9f;
                 if (dx * dx + dy * dy <= 1) img.Set(xx, yy, Rgba{});
             }

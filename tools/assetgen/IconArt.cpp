@@ -379,10 +379,7 @@ bool PaintIcon(Image& img, const CatalogEntry& item, int frame) {
     } else {
         return false;
     }
-    if (s != "hair" && s != "pet")
-        IconOutline(img, t);
-    else if (s == "pet")
-        IconOutline(img, t);
+    IconOutline(img, t);
     return true;
 }
 

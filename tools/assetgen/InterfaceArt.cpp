@@ -187,7 +187,7 @@ Image PaintRoleBadge(int role) {
     else
         img.FillCircle(8, 8, 7.5f, t.mid);
     img.FillRect(3, 2, 6, 1, t.shine);
-    DrawText(img, 7 - (role >= 4 ? 0 : 0), 4, letters[role % kRoleCount], Rgba{255, 255, 255, 255});
+    DrawText(img, 7, 4, letters[role % kRoleCount], Rgba{255, 255, 255, 255});
     img.Outline(kInk);
     return img;
 }
