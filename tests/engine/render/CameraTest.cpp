@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RenderFixture.h"
 #include "engine/render/CameraConfiner.h"
 #include "engine/render/CameraFollow.h"
@@ -106,6 +108,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfineCase{{-0.5f, -0.5f, 100, 60}, {-40, 80}, 3},  // target outside
                       ConfineCase{{0, 0, 4, 30}, {1, 10}, 3},              // narrower than view
                       ConfineCase{{0, 0, 4, 2}, {1, 1}, 5}));              // smaller both ways
+
+TEST(CameraConfinerPolygon, KeepsEveryCornerOfTheViewInsideAConvexPolygon) {
+    TestScene scene;
+    auto* confiner = engine::GameObject::Create("border")->AddComponent<engine::CameraConfiner>();
+    // A diamond |x| + |y| <= 10, given clockwise to show orientation does not matter.
+    confiner->SetPoints({{0, 10}, {10, 0}, {0, -10}, {-10, 0}});
+    ASSERT_TRUE(confiner->convex());
+    const float hw = 2, hh = 1;
+    for (Vector2 target : {Vector2{9, 0}, Vector2{0, 9}, Vector2{-6, -6}, Vector2{100, 3}, Vector2{1, 1}}) {
+        Vector2 c = confiner->Confine(target, hw, hh);
+        for (Vector2 corner : {Vector2{c.x - hw, c.y - hh}, Vector2{c.x + hw, c.y - hh},
+                               Vector2{c.x + hw, c.y + hh}, Vector2{c.x - hw, c.y + hh}}) {
+            EXPECT_LE(std::fabs(corner.x) + std::fabs(corner.y), 10.0f + 1e-3f)
+                << target.x << "," << target.y;
+        }
+    }
+    EXPECT_EQ(confiner->Confine({1, 1}, hw, hh), Vector2(1, 1)) << "a view that fits is left alone";
+    Vector2 pushed = confiner->Confine({9, 0}, hw, hh);
+    EXPECT_NEAR(pushed.x, 7, 1e-3f) << "moved just far enough";
+    EXPECT_NEAR(pushed.y, 0, 1e-3f);
+}
+
+TEST(CameraConfinerPolygon, NonConvexOrDegeneratePointsFallBackToTheirBounds) {
+    TestScene scene;
+    auto* confiner = engine::GameObject::Create("border")->AddComponent<engine::CameraConfiner>();
+    confiner->SetPoints({{0, 0}, {20, 0}, {20, 20}, {10, 5}, {0, 20}});  // a notch in the top
+    EXPECT_FALSE(confiner->convex());
+    EXPECT_EQ(confiner->Confine({-5, 30}, 2, 1), Vector2(2, 19));
+    confiner->SetPoints({{std::nanf(""), 0}});
+    EXPECT_FALSE(confiner->hasArea());
+    EXPECT_EQ(confiner->Confine({3, 4}, 2, 1), Vector2(3, 4));
+}
 
 TEST_F(RenderFixture, ConfinerFollowsItsPointsWhenTheyChange) {
     auto* confiner = engine::GameObject::Create("border")->AddComponent<engine::CameraConfiner>();
