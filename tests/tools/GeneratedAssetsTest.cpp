@@ -246,6 +246,29 @@ TEST_F(GeneratedAssets, NineSliceFramesStretchOnlyPlainRowsAndColumns) {
     EXPECT_GE(frames, 4);
 }
 
+TEST_F(GeneratedAssets, CrackStagesDeepenAndEffectFramesAllShowSomething) {
+    std::vector<Image> sheets;
+    for (const auto& s : (*manifest)["sheets"])
+        sheets.push_back(ReadPng(root / s.get<std::string>()));
+    auto picture = [&](const std::string& name) {
+        const auto& s = (*manifest)["sprites"][name];
+        return sheets[s["sheet"].get<int>()].Crop(s["x"], s["y"], s["w"], s["h"]);
+    };
+    long previous = -1;
+    for (int stage = 1; stage <= kCrackStages; ++stage) {
+        long coverage = 0;
+        for (const Rgba p : picture("Images/Textures/Crack " + std::to_string(stage)).Pixels())
+            coverage += p.a;
+        EXPECT_GT(coverage, previous) << "stage " << stage << " is not heavier than the one before";
+        previous = coverage;
+    }
+    for (int e = 0; e < kEffectCount; ++e)
+        for (int n = 1; n <= EffectFrameCount(e); ++n) {
+            EXPECT_FALSE(picture("Images/Effects/" + std::to_string(e) + " " + std::to_string(n)).IsBlank())
+                << "effect " << e << " frame " << n;
+        }
+}
+
 TEST_F(GeneratedAssets, ThemesCoverDefaultNearlessAndBareNames) {
     const json data = ReadJson(root / "gamedata.json");
     ASSERT_GE(data["themes"].size(), 5u);
