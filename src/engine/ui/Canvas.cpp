@@ -74,7 +74,16 @@ void Canvas::SetRenderMode(RenderMode mode) {
     FitToScreen();
 }
 
+const Canvas* Canvas::rootCanvas() const {
+    const Canvas* root = this;
+    for (const Transform* t = transform() ? transform()->parent() : nullptr; t; t = t->parent()) {
+        if (const Canvas* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+    }
+    return root;
+}
+
 float Canvas::scaleFactor() const {
+    if (const Canvas* root = rootCanvas(); root != this) return root->scaleFactor();
     if (renderMode_ == RenderMode::WorldSpace) return 1.0f;
     Vector2 screen = ScreenSize();
     float rw = std::log2(screen.x / std::max(1.0f, referenceResolution.x));
@@ -90,7 +99,7 @@ Vector2 Canvas::canvasSize() const {
 }
 
 void Canvas::FitToScreen() {
-    if (renderMode_ != RenderMode::ScreenSpaceOverlay) return;
+    if (renderMode_ != RenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
     RectTransform* rt = RectTransform::Of(gameObject());
     if (!rt) return;
     Vector2 size = canvasSize();
@@ -122,6 +131,7 @@ Vector2 Canvas::CanvasToScreenPoint(Vector2 p) const {
 }
 
 bool Canvas::WorldToPixel(Transform::Affine& out) const {
+    if (const Canvas* root = rootCanvas(); root != this) return root->WorldToPixel(out);
     if (renderMode_ == RenderMode::ScreenSpaceOverlay) {
         float s = scaleFactor();
         out = Transform::Affine{s, 0, 0, -s, 0, ScreenSize().y};
@@ -135,6 +145,11 @@ bool Canvas::WorldToPixel(Transform::Affine& out) const {
 }
 
 SortKey Canvas::sortKey() const {
+    if (const Canvas* root = rootCanvas(); root != this) {
+        SortKey key = root->sortKey();
+        if (overrideSorting) (key.pass == RenderPass::Overlay ? key.layer : key.order) = sortingOrder;
+        return key;
+    }
     if (renderMode_ == RenderMode::ScreenSpaceOverlay) return SortKey{RenderPass::Overlay, sortingOrder, 0};
     return SortKey{RenderPass::World, SortingLayer::GetLayerValueFromName(sortingLayerName), sortingOrder};
 }

@@ -39,6 +39,11 @@ public:
     // Whether pointer hit tests see this canvas. World canvases hold labels
     // that must not swallow presses meant for the world, so they start off.
     bool receivesPointer = true;
+    // A canvas inside another one draws as part of it, in hierarchy order,
+    // unless it overrides the sorting: then its subtree draws with its own
+    // sortingOrder (its placement, scale and pointer setting still come from
+    // the root canvas).
+    bool overrideSorting = false;
 
     RenderMode renderMode() const { return renderMode_; }
     // Turning a screen canvas into a world canvas gives the object back the
@@ -63,6 +68,9 @@ public:
 
     // The canvas whose tree holds `t` (the nearest one above, itself included).
     static Canvas* Find(const Transform* t);
+    // The outermost canvas above this one (itself when it is not nested).
+    const Canvas* rootCanvas() const;
+    bool isRootCanvas() const { return rootCanvas() == this; }
     static const std::vector<Canvas*>& all();
 
     // Output size used when no output is open (tests, tools).

@@ -30,8 +30,7 @@ std::vector<Canvas*> RootCanvases() {
     std::vector<Canvas*> roots;
     for (Canvas* c : Canvas::all()) {
         if (!Usable(c) || !c->gameObject() || !Visible(c->gameObject())) continue;
-        Transform* parent = c->transform()->parent();
-        if (parent && Canvas::Find(parent)) continue;
+        if (!c->isRootCanvas() && !c->overrideSorting) continue;
         roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
@@ -82,11 +81,13 @@ struct WalkState {
 // Visits the tree in drawing order (parents before children, siblings in
 // order), carrying canvas-group opacity and mask clipping down.
 template <typename Fn>
-void Walk(Transform* t, WalkState state, Fn&& visit) {
+void Walk(Transform* t, WalkState state, Fn&& visit, bool start = true) {
     GameObject* go = t->gameObject();
     if (!go || go->IsPendingDestroy() || !go->activeSelf()) return;
     UIParts scratch;
     const UIParts& parts = UIParts::Of(go, scratch);
+    // A nested canvas with its own sorting is drawn on its own turn.
+    if (!start && parts.canvas && Usable(parts.canvas) && parts.canvas->overrideSorting) return;
     for (CanvasGroup* group : parts.groups) {
         if (!Usable(group)) continue;
         state.alpha *= group->alpha;
@@ -102,13 +103,32 @@ void Walk(Transform* t, WalkState state, Fn&& visit) {
     if (state.clipped && (state.clip.width <= 0 || state.clip.height <= 0)) return;
     visit(go, parts, state);
     for (int i = 0; i < t->childCount(); ++i)
-        Walk(t->GetChild(i), state, visit);
+        Walk(t->GetChild(i), state, visit, false);
 }
 
 bool StartState(Canvas* canvas, WalkState& state) {
     if (!canvas->WorldToPixel(state.worldToPixel)) return false;
     state.key = canvas->sortKey();
     state.canvas = canvas;
+    // A nested canvas drawn on its own turn still fades and clips with the
+    // groups and masks above it.
+    for (Transform* t = canvas->transform()->parent(); t && !canvas->isRootCanvas(); t = t->parent()) {
+        UIParts scratch;
+        const UIParts& parts = UIParts::Of(t->gameObject(), scratch);
+        for (CanvasGroup* group : parts.groups) {
+            if (!Usable(group)) continue;
+            state.alpha *= group->alpha;
+            state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
+        }
+        if (parts.mask && Usable(parts.mask)) {
+            if (RectTransform* rt = RectTransform::Of(t->gameObject())) {
+                ClipRect r = PixelBounds(rt, state.worldToPixel);
+                state.clip = state.clipped ? Intersect(state.clip, r) : r;
+                state.clipped = true;
+            }
+        }
+        if (parts.canvas && parts.canvas->isRootCanvas()) break;
+    }
     return true;
 }
 
@@ -141,7 +161,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
     Vector2 screenSize = Canvas::ScreenSize();
     Vector2 pixel{screen.x, screenSize.y - screen.y};
     for (Canvas* canvas : RootCanvases()) {
-        if (!canvas->receivesPointer) continue;
+        if (!canvas->rootCanvas()->receivesPointer) continue;
         WalkState start;
         if (!StartState(canvas, start)) continue;
         Transform::Affine pixelToWorld = start.worldToPixel.Inverse();
@@ -289,6 +309,7 @@ void EventSystem::ProcessPointer(Vector2 position, bool pressed, bool held, bool
 
 void UpdateCanvases() {
     for (Canvas* canvas : RootCanvases()) {
+        if (!canvas->isRootCanvas()) continue;  // laid out with its root
         canvas->FitToScreen();
         RectTransform* root = RectTransform::Of(canvas->gameObject());
         if (!root) continue;

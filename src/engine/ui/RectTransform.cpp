@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
@@ -66,6 +67,7 @@ void UIParts::Scan(const GameObject* go) {
         if (auto* g = dynamic_cast<CanvasGroup*>(c)) groups.push_back(g);
         if (auto* m = dynamic_cast<RectMask2D*>(c); m && !mask) mask = m;
         if (auto* le = dynamic_cast<LayoutElement*>(c); le && !layoutElement) layoutElement = le;
+        if (auto* cv = dynamic_cast<Canvas*>(c); cv && !canvas) canvas = cv;
     }
     controllers.insert(controllers.end(), others.begin(), others.end());
 }

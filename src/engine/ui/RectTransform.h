@@ -19,6 +19,7 @@ class ILayoutController;
 class CanvasGroup;
 class RectMask2D;
 class LayoutElement;
+class Canvas;
 
 // The interface roles of one object's components, found once and kept until
 // the object's components change, so per-frame passes need no casts.
@@ -32,6 +33,7 @@ struct UIParts {
     std::vector<CanvasGroup*> groups;
     RectMask2D* mask = nullptr;
     LayoutElement* layoutElement = nullptr;
+    Canvas* canvas = nullptr;
 
     bool Matches(const GameObject* go) const;
     void Scan(const GameObject* go);

@@ -221,3 +221,32 @@ TEST_F(EventSystemTest, SliderFollowsThePointer) {
 
 }  // namespace
 }  // namespace tessera::test
+
+namespace tessera::test {
+namespace {
+
+TEST_F(EventSystemTest, NestedCanvasWithItsOwnSortingGoesOnTop) {
+    // A popup under the first panel, but with a nested canvas sorting above the second canvas.
+    auto* panel = Rect("Panel", {0, 0}, {400, 400});
+    auto* popup = engine::CreateUIObject("Popup", panel->transform());
+    auto* popupCanvas = popup->AddComponent<engine::Canvas>();
+    auto* popupRect = engine::RectTransform::Of(popup);
+    popupRect->SetSizeDelta({100, 100});
+    popupRect->SetAnchoredPosition({0, 0});
+    Box("PopupImage", {0, 0}, {100, 100}, popup->transform());
+    engine::Canvas* later = MakeCanvas("Later", 5);
+    Box("Cover", {0, 0}, {300, 300}, later->transform());
+    scene.Step();
+    // The nested canvas is neither moved nor resized to cover the screen.
+    EXPECT_FLOAT_EQ(popupRect->size().x, 100);
+    EXPECT_EQ(HitNames(960, 540), (std::vector<std::string>{"Cover", "PopupImage"}));
+    popupCanvas->overrideSorting = true;
+    popupCanvas->sortingOrder = 10;
+    EXPECT_EQ(HitNames(960, 540), (std::vector<std::string>{"PopupImage", "Cover"}));
+    // Its parent's group still governs it.
+    panel->gameObject()->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    EXPECT_EQ(HitNames(960, 540), (std::vector<std::string>{"Cover"}));
+}
+
+}  // namespace
+}  // namespace tessera::test
