@@ -111,13 +111,29 @@ struct NetServer::Impl {
     explicit Impl(NetConfig c)
         : config(std::move(c)), acceptor(io), udp(io), tick(io), save(io), acceptRetry(io), pool(2) {
         auto address = asio::ip::make_address(config.bindAddress);
+        // With port 0 the stream's free port may be taken for datagrams;
+        // then another pair is tried.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                Bind(address);
+                return;
+            } catch (const std::system_error&) {
+                if (config.port != 0 || attempt >= 20) throw;
+                std::error_code ignored;
+                acceptor.close(ignored);
+                udp.close(ignored);
+            }
+        }
+    }
+
+    void Bind(const asio::ip::address& address) {
         asio::ip::tcp::endpoint endpoint(address, config.port);
         acceptor.open(endpoint.protocol());
         acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
         acceptor.bind(endpoint);
         acceptor.listen();
         uint16_t port = acceptor.local_endpoint().port();
-        udp.open(asio::ip::udp::v4());
+        udp.open(address.is_v6() ? asio::ip::udp::v6() : asio::ip::udp::v4());
         udp.bind(asio::ip::udp::endpoint(address, port));
         udp.non_blocking(true);
     }
