@@ -111,9 +111,14 @@ Image WearableIcon(const CatalogEntry& worn) {
                 c.SetPixel(x, y, layer.GetPixel(x0 + x, y0 + y));
         return c;
     };
-    if (w <= 16 && h <= 16)
+    if (w <= 16 && h <= 16) {
         out.Draw(crop(w, h).Scaled(2), (32 - w * 2) / 2, (32 - h * 2) / 2);
-    else
+    } else if (item.typeID == 3) {
+        // Every head item at the same doubled size: a 16-pixel window over the head, from the top of the
+        // hat down; a wide brim or the chin is what gets cut.
+        x0 = 8;
+        out.Draw(crop(16, 16).Scaled(2), 0, 0);
+    } else
         out.Draw(crop(std::min(w, 32), std::min(h, 32)), (32 - std::min(w, 32)) / 2,
                  (32 - std::min(h, 32)) / 2);
     return out;
