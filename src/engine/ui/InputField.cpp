@@ -206,7 +206,13 @@ void InputField::OnSelect() {
 
 void InputField::OnDisable() {
     Selectable::OnDisable();
-    DeactivateInputField();
+    if (IsPendingDestroy() || gameObject()->IsPendingDestroy()) {
+        // Being destroyed: listeners may belong to objects that are already
+        // gone, so the edit ends without telling them.
+        focused_ = false;
+    } else {
+        DeactivateInputField();
+    }
     if (EventSystem::Current().currentSelectedGameObject() == gameObject()) {
         EventSystem::Current().SetSelectedGameObject(nullptr);
     }
