@@ -10,8 +10,9 @@ namespace engine {
 namespace {
 
 std::map<std::string, std::vector<std::shared_ptr<Sprite>>>& Sets() {
-    static std::map<std::string, std::vector<std::shared_ptr<Sprite>>> sets;
-    return sets;
+    // Never destroyed, so no texture is released after the render devices at exit.
+    static auto* sets = new std::map<std::string, std::vector<std::shared_ptr<Sprite>>>();
+    return *sets;
 }
 
 SpriteSet::Loader& CurrentLoader() {

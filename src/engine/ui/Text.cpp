@@ -23,8 +23,9 @@ struct PageTexture {
 };
 
 std::vector<PageTexture>& PageTextures() {
-    static std::vector<PageTexture> pages;
-    return pages;
+    // Never destroyed: textures outlive the render devices' registry at exit otherwise.
+    static auto* pages = new std::vector<PageTexture>();
+    return *pages;
 }
 
 }  // namespace

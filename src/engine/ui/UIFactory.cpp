@@ -27,7 +27,8 @@ constexpr float kInsetY = 10.0f;
 }  // namespace
 
 std::shared_ptr<Sprite> RoundedRectSprite() {
-    static std::shared_ptr<Sprite> sprite = [] {
+    // Never destroyed, like the glyph textures.
+    static auto* sprite = new std::shared_ptr<Sprite>([] {
         const int size = 48;
         const float radius = 14.0f;
         std::vector<uint8_t> rgba(size * size * 4);
@@ -46,8 +47,8 @@ std::shared_ptr<Sprite> RoundedRectSprite() {
         texture->name = "rounded";
         return Sprite::Create(texture, Rect(0, 0, size, size), {0.5f, 0.5f}, 100.0f,
                               SpriteBorder{16, 16, 16, 16});
-    }();
-    return sprite;
+    }());
+    return *sprite;
 }
 
 Canvas* CreateScreenCanvas(const std::string& name, int sortingOrder) {
