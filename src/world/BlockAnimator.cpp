@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/GameManager.h"
+#include "world/DropShadow.h"
 
 namespace tessera {
 
@@ -55,6 +56,8 @@ void BlockAnimator::ApplyFrame() {
     GameManager* gm = GameManager::instance;
     if (renderer == nullptr || gm == nullptr) return;
     renderer->SetSprite(gm->BlockSprite(frames[static_cast<size_t>(index)]));
+    // Tile shadows are static and follow sprite changes when told.
+    if (auto* shadow = GetComponent<DropShadow>()) shadow->Sync();
 }
 
 }  // namespace tessera

@@ -16,6 +16,7 @@ void DropShadow::Awake() {
         gm->dropShadows.push_back(this);
         listed_ = true;
     }
+    isCostume_ = gameObject()->CompareTag("Costume");
     auto* owner = GetComponent<engine::SpriteRenderer>();
     spriteRenderer = owner;
     engine::Transform* parent = gm ? gm->transform() : nullptr;
@@ -34,15 +35,19 @@ void DropShadow::Awake() {
 }
 
 void DropShadow::LateUpdate() {
+    if (isStatic_) return;
+    Sync();
+}
+
+void DropShadow::Sync() {
     engine::SpriteRenderer* owner = spriteRenderer.Get();
     engine::SpriteRenderer* sr = shadowSpriteRenderer.Get();
     if (owner == nullptr || sr == nullptr) return;
     if (sr->sprite() != owner->sprite()) sr->SetSprite(owner->sprite());
-    // Most owners (tiles) never move: skip the placement until the owner's
-    // transform (or, for costumes, its grandparent's) reports a change.
+    // The placement is redone only when the owner's transform (or, for
+    // costumes, its grandparent's) reports a change.
     const engine::Transform* source = transform();
-    if (gameObject()->CompareTag("Costume") && source->parent() && source->parent()->parent())
-        source = source->parent()->parent();
+    if (isCostume_ && source->parent() && source->parent()->parent()) source = source->parent()->parent();
     if (source->version() == seenVersion_) return;
     Follow();
 }
@@ -51,8 +56,7 @@ void DropShadow::Follow() {
     engine::GameObject* shadow = shadowObject.Get();
     if (shadow == nullptr) return;
     const engine::Transform* source = transform();
-    if (gameObject()->CompareTag("Costume") && source->parent() && source->parent()->parent())
-        source = source->parent()->parent();
+    if (isCostume_ && source->parent() && source->parent()->parent()) source = source->parent()->parent();
     seenVersion_ = source->version();
     const engine::Vector3 p = source->localPosition();
     engine::Transform* t = shadow->transform();

@@ -20,7 +20,11 @@ namespace tessera {
 class DropShadow : public engine::Component {
 public:
     DropShadow() = default;
-    explicit DropShadow(engine::Vector2 offset) : ShadowOffset(offset) {}
+    // A static shadow belongs to an owner that never moves by itself (a
+    // tile): it skips the per-frame check and is synced by whoever changes the
+    // owner's sprite (Sync), which tens of thousands of tiles make worth it.
+    explicit DropShadow(engine::Vector2 offset, bool isStatic = false)
+        : ShadowOffset(offset), isStatic_(isStatic) {}
 
     engine::Vector2 ShadowOffset{0.1f, -0.1f};
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
@@ -36,6 +40,9 @@ public:
 
     // Places the copy now (also what LateUpdate does when the owner moved).
     void Follow();
+    // Copies the owner's sprite and place now.
+    void Sync();
+    bool isStatic() const { return isStatic_; }
 
     // For a tear-down that empties GameManager::dropShadows itself.
     void ForgetList();
@@ -43,6 +50,8 @@ public:
 private:
     void Unlist();
     size_t listIndex_ = 0;
+    bool isStatic_ = false;
+    bool isCostume_ = false;
     uint64_t seenVersion_ = 0;
     bool listed_ = false;
 };

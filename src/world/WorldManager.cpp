@@ -274,7 +274,7 @@ void WorldManager::SetDropShadow(Block& cell, int layer, int oldID, int newID) {
         return;
     }
     if (newID != oldID && newID != 0) {
-        if (!shadow) go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f});
+        if (!shadow) go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f}, true);
     } else if (newID == 0 && oldID != 0) {
         if (shadow) shadow->Remove();
     }
@@ -289,6 +289,9 @@ void WorldManager::ApplySprite(Block& cell) {
                           ? over->second
                           : gm->items[static_cast<size_t>(cell.id)].textureID;
     sr->SetSprite(gm->BlockSprite(index));
+    if (engine::GameObject* go = cell.tileObject.Get(); go && cell.id != 0) {
+        if (auto* shadow = go->GetComponent<DropShadow>()) shadow->Sync();
+    }
 }
 
 void WorldManager::ApplyAnimation(Block& cell) {

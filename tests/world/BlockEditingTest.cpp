@@ -243,7 +243,7 @@ TEST_F(BlockEditingTest, EditsOutsideTheCatalogOrWorldChangeNothing) {
     EXPECT_EQ(sounds.size(), 1u);  // only the first placement made a sound
 }
 
-TEST_F(BlockEditingTest, DropShadowFollowsItsOwner) {
+TEST_F(BlockEditingTest, TileShadowsCopyTheirTileAndItsSpriteChanges) {
     Apply(ids::dirt, 100, {2, 3});
     DropShadow* shadow = Fg(2, 3).tileObject->GetComponent<DropShadow>();
     ASSERT_NE(shadow, nullptr);
@@ -255,15 +255,39 @@ TEST_F(BlockEditingTest, DropShadowFollowsItsOwner) {
     EXPECT_EQ(sr->sortingOrder, -1);
     EXPECT_FLOAT_EQ(sr->color.a, 80.0f / 255.0f);
     EXPECT_EQ(sr->color.r, 0.0f);
-    scene.Step();
+    EXPECT_EQ(sr->sprite(), gm->blockSprites[ids::dirt]);
     EXPECT_NEAR(copy->transform()->position().x, 2.1f, 1e-5f);
     EXPECT_NEAR(copy->transform()->position().y, 2.9f, 1e-5f);
-    Fg(2, 3).tileObject->transform()->SetLocalPosition({5, 5, 0});
-    Fg(2, 3).renderer->SetSprite(gm->blockSprites[9]);
+    Apply(ids::stone, 100, {2, 3});
+    EXPECT_EQ(sr->sprite(), gm->blockSprites[ids::stone]);
+    EXPECT_EQ(Fg(2, 3).tileObject->GetComponents<DropShadow>().size(), 1u);
+    // An animated tile's shadow shows the frame the tile shows.
+    Apply(ids::water, 100, {2, 3});
+    scene.RunFor(0.7);
+    EXPECT_EQ(sr->sprite(), SpriteOf(Fg(2, 3)));
+}
+
+TEST_F(BlockEditingTest, MovingOwnersAreFollowedEveryFrame) {
+    auto* owner = engine::GameObject::Create("Player");
+    owner->tag = "Player";
+    auto* osr = owner->AddComponent<engine::SpriteRenderer>(gm->blockSprites[3]);
+    osr->sortingOrder = 20;
+    auto* shadow = owner->AddComponent<DropShadow>(Vector2{0.2f, -0.3f});
+    auto* sr = shadow->shadowSpriteRenderer.Get();
+    ASSERT_NE(sr, nullptr);
+    EXPECT_EQ(sr->sortingOrder, -1);  // people draw their shadow at -1 whatever their own order
+    owner->transform()->SetLocalPosition({5, 5, 0});
+    owner->transform()->SetLocalScale({-1, 1, 1});
+    osr->SetSprite(gm->blockSprites[9]);
     scene.Step();
-    EXPECT_NEAR(copy->transform()->position().x, 5.1f, 1e-5f);
-    EXPECT_NEAR(copy->transform()->position().y, 4.9f, 1e-5f);
+    EXPECT_NEAR(shadow->shadowObject->transform()->position().x, 5.2f, 1e-5f);
+    EXPECT_NEAR(shadow->shadowObject->transform()->position().y, 4.7f, 1e-5f);
+    EXPECT_EQ(shadow->shadowObject->transform()->localScale().x, -1.0f);
     EXPECT_EQ(sr->sprite(), gm->blockSprites[9]);
+    engine::Destroy(owner);
+    scene.Step();
+    EXPECT_EQ(CountNamed("Shadow"), 0);
+    EXPECT_TRUE(gm->dropShadows.empty());
 }
 
 class DoorTest : public BlockEditingTest {
