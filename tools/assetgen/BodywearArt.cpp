@@ -153,30 +153,30 @@ void PaintWings(CostumeContext& c) {
             case 1:
             case 3:  // membrane with finger bones
                 img.FillPolygon({{x, y},
-                                 {x - 9, y - 9 + fold},
+                                 {x - 9, y - 8 + fold},
                                  {x - 11, y - 2 + fold},
                                  {x - 8, y + 1},
                                  {x - 9, y + 5},
                                  {x - 4, y + 4},
-                                 {x - 3, y + 8}},
+                                 {x - 3, y + 7}},
                                 m);
                 img.Line(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x - 9),
-                         static_cast<int>(y - 9 + fold), d);
+                         static_cast<int>(y - 8 + fold), d);
                 img.Line(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x - 8),
                          static_cast<int>(y + 1), d);
-                if (c.v == 3)
-                    img.FillPolygon({{x - 9, y - 9 + fold}, {x - 10, y - 12 + fold}, {x - 7, y - 9 + fold}},
+                if (c.v == 3)  // a claw on the dragon's wrist
+                    img.FillPolygon({{x - 9, y - 8 + fold}, {x - 12, y - 8 + fold}, {x - 10, y - 6 + fold}},
                                     d);
                 break;
             case 2:
             case 4:  // two rounded lobes
-                img.FillEllipse(x - 5, y - 4 + fold / 2, 6, 5, m);
-                img.FillEllipse(x - 4, y + 4, 4, 3.5f, m);
+                img.FillEllipse(x - 5, y - 3.5f + fold / 2, 6, 4.5f, m);
+                img.FillEllipse(x - 4, y + 3.5f, 4, 3, m);
                 if (c.v == 2)
-                    img.FillCircle(x - 6, y - 4 + fold / 2, 1.8f, WithAlpha(tone.shine, alpha)),
-                        img.FillCircle(x - 4, y + 4, 1.2f, d);
+                    img.FillCircle(x - 6, y - 3.5f + fold / 2, 1.8f, WithAlpha(tone.shine, alpha)),
+                        img.FillCircle(x - 4, y + 3.5f, 1.2f, d);
                 else
-                    img.FillEllipse(x - 5, y - 4 + fold / 2, 3, 2, WithAlpha(tone.shine, alpha));
+                    img.FillEllipse(x - 5, y - 3.5f + fold / 2, 3, 2, WithAlpha(tone.shine, alpha));
                 break;
             case 6:
             case 8:  // angular plates or shards
@@ -187,30 +187,41 @@ void PaintWings(CostumeContext& c) {
                                     k % 2 ? l : m);
                 }
                 break;
-            default: {  // feathered
-                for (int k = 0; k < 5; ++k) {
-                    const float len = 11.f - k * 1.6f;
-                    const float yy = y - 7 + k * 3.f + fold * (1 - k / 4.f);
-                    img.FillEllipse(x - len / 2 - 1, yy, len / 2 + 1, 2.2f, k % 2 ? l : m);
+            default: {  // feathered: a bony leading edge up and back, rows of feathers hanging from it
+                const float tipX = x - 11, tipY = y - 8 + fold;
+                img.FillPolygon({{x + 1, y - 1},
+                                 {tipX, tipY},
+                                 {tipX - 1, tipY + 3},
+                                 {x - 9, y + 3},
+                                 {x - 6, y + 6},
+                                 {x - 3, y + 5},
+                                 {x, y + 3}},
+                                m);
+                // Feather tips scallop the lower edge; their shafts run back towards the shoulder.
+                for (int k = 0; k < 4; ++k) {
+                    const float fx = tipX + 1 + k * 2.6f, fy = tipY + 5 + k * 2.3f - fold * k / 4.f;
+                    img.FillEllipse(fx, fy, 2, 2.2f, k % 2 ? l : m);
+                    img.Line(static_cast<int>(fx), static_cast<int>(fy), static_cast<int>(x - 1 - k),
+                             static_cast<int>(y - 1 + k), d);
                 }
-                img.FillEllipse(x - 2, y - 2, 3, 5, m);
+                img.ThickLine(x + 1, y - 1, tipX, tipY, 1.5f, l);
                 if (c.v == 5 || c.v == 7 || c.v == 9 || c.v == 10) {
                     const Rgba star =
                         c.v == 10 ? WithAlpha(HueShift(tone.mid, 0.5f), alpha) : WithAlpha(tone.shine, alpha);
-                    img.Set(static_cast<int>(x - 6), static_cast<int>(y - 5), star);
+                    img.Set(static_cast<int>(x - 6), static_cast<int>(y - 3), star);
                     img.Set(static_cast<int>(x - 3), static_cast<int>(y + 2), star);
-                    img.Set(static_cast<int>(x - 8), static_cast<int>(y), star);
+                    img.Set(static_cast<int>(x - 9), static_cast<int>(y - 5 + fold), star);
                 }
                 if (c.v == 10)
                     for (int k = 0; k < 5; ++k)
-                        img.FillRect(static_cast<int>(x - 10 + k * 2), static_cast<int>(y - 7 + k * 3 + fold),
+                        img.FillRect(static_cast<int>(x - 9 + k * 2), static_cast<int>(y - 6 + k * 2 + fold),
                                      2, 1, WithAlpha(HueShift(tone.mid, k / 5.f), alpha));
                 break;
             }
         }
     };
     const uint8_t alpha = c.v == 4 ? 170 : 255;
-    wing(3, -2, TonesOf(t.dark), alpha);
+    if (!c.nearWingOnly) wing(3, -2, TonesOf(t.dark), alpha);
     wing(0, 0, t, alpha);
     img.Outline(WithAlpha(t.outline, alpha));
 }

@@ -17,6 +17,7 @@ struct CostumeContext {
     int top;  // head top
     int v;
     std::string name;
+    bool nearWingOnly = false;  // icons show one wing large rather than the pair small
 };
 
 void PaintHair(CostumeContext& c);

@@ -32,10 +32,13 @@ Image HalfSize(const Image& img) {
     return out;
 }
 
-Image PaintCostume(const CatalogEntry& item, const Image& handIcon, int animation, int frame) {
+namespace {
+
+Image PaintLayer(const CatalogEntry& item, const Image& handIcon, int animation, int frame, bool forIcon) {
     Image img = NewFrame();
     const Pose p = PoseFor(animation, frame);
-    CostumeContext c{img, p, TonesOf(item.art.color), HeadTop(p), item.art.IntArg(0), item.art.Arg(0)};
+    CostumeContext c{img,    p, TonesOf(item.art.color), HeadTop(p), item.art.IntArg(0), item.art.Arg(0),
+                     forIcon};
     if (item.Has("pet")) return img;  // a pet is drawn by itself beside the player, not on the body
     switch (item.typeID) {
         case 3:
@@ -69,6 +72,12 @@ Image PaintCostume(const CatalogEntry& item, const Image& handIcon, int animatio
     return img;
 }
 
+}  // namespace
+
+Image PaintCostume(const CatalogEntry& item, const Image& handIcon, int animation, int frame) {
+    return PaintLayer(item, handIcon, animation, frame, false);
+}
+
 Image WearableIcon(const CatalogEntry& worn) {
     // Items drawn like clothes but not worn (an old boot fished up) take the slot their style implies.
     CatalogEntry item = worn;
@@ -78,7 +87,7 @@ Image WearableIcon(const CatalogEntry& worn) {
         for (const auto& [style, type] : slots)
             if (item.art.style == style) item.typeID = type;
     }
-    Image layer = PaintCostume(item, Image(32, 32), 0, 0);
+    Image layer = PaintLayer(item, Image(32, 32), 0, 0, true);
     int x0 = kFrameWidth, y0 = kFrameHeight, x1 = -1, y1 = -1;
     auto grow = [&](int x, int y) {
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
@@ -112,6 +121,9 @@ Image WearableIcon(const CatalogEntry& worn) {
         return c;
     };
     if (w <= 16 && h <= 16) {
+        out.Draw(crop(w, h).Scaled(2), (32 - w * 2) / 2, (32 - h * 2) / 2);
+    } else if (item.typeID == 7 && w <= 16 && h <= 18) {
+        // A wing a little taller than the window loses only its outline rows at double size.
         out.Draw(crop(w, h).Scaled(2), (32 - w * 2) / 2, (32 - h * 2) / 2);
     } else if (item.typeID == 3) {
         // Every head item at the same doubled size: a 16-pixel window over the head, from the top of the
