@@ -1,4 +1,4 @@
-// Load run: 200 bots in one world moving at 60 Hz over loopback, against the
+// Load run: bots in one world moving at a fixed rate over loopback, against the
 // real server in this process. Reports relay latency (movement sent to the
 // position seen by another bot), messages per second and the CPU share of the
 // server's game thread, beside a loopback UDP echo measured in the same run.
@@ -44,6 +44,7 @@ void BM_UdpEchoBaseline(benchmark::State& state) {
 
 void BM_RelayLoad(benchmark::State& state) {
     const int bots = static_cast<int>(state.range(0));
+    const double hz = static_cast<double>(state.range(1));
     auto dir = std::filesystem::temp_directory_path() / ("tessera-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     ItemCatalog catalog = ItemCatalog::FromFile(std::string(TESSERA_SERVER_FIXTURES) + "/items.json");
@@ -67,9 +68,11 @@ void BM_RelayLoad(benchmark::State& state) {
         options.count = bots;
         options.world = "LOAD";
         options.seconds = 5.0;
-        options.moveHz = 60.0;
+        options.moveHz = hz;
         options.quiet = true;
-        options.ioThreads = 8;
+        // One busy receiving thread: sleeping receivers would make every relayed
+        // datagram pay for a thread wake-up inside the server's send call.
+        options.ioThreads = 1;
         // Logins and joins happen before the walk; only the walk is measured.
         double cpuStart = 0.0, cpuEnd = 0.0;
         pthread_t serverHandle = serverThread.native_handle();
@@ -91,12 +94,22 @@ void BM_RelayLoad(benchmark::State& state) {
     state.counters["p50_vs_echo"] = echo50 > 0 ? p50 / echo50 : 0.0;
     state.counters["sent_per_s"] = static_cast<double>(report.sent) / report.seconds;
     state.counters["received_per_s"] = static_cast<double>(report.received) / report.seconds;
-    state.counters["expected_per_s"] = 60.0 * bots * (bots - 1);
+    state.counters["expected_per_s"] = hz * bots * (bots - 1);
     state.counters["server_cpu_pct"] = report.seconds > 0 ? 100.0 * cpu / report.seconds : 0.0;
 }
 
 BENCHMARK(BM_UdpEchoBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RelayLoad)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The 200-bot run at 60 Hz asks for 200 x 199 x 60 = 2.4 million datagrams a
+// second; the lower rates show where one game thread's fan-out saturates.
+BENCHMARK(BM_RelayLoad)
+    ->ArgNames({"bots", "hz"})
+    ->Args({20, 60})
+    ->Args({200, 2})
+    ->Args({200, 10})
+    ->Args({200, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
