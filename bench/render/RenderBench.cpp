@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullingGrid.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -117,6 +118,11 @@ void TileWorld(benchmark::State& state) {
             go->transform()->SetPosition({static_cast<float>(x), static_cast<float>(y), 0});
             go->AddComponent<engine::SpriteRenderer>(sprite);
         }
+    // Steady state: a freshly built world settles into the culling grid over its first frames.
+    for (int i = 0; i <= engine::CullingGrid::kStillFramesBeforeGrid; ++i) {
+        engine::RenderSystem::CollectWorld();
+        engine::RenderSystem::EndFrame();
+    }
     for (auto _ : state) {
         engine::RenderSystem::CollectWorld();
         engine::RenderSystem::EndFrame();
@@ -146,6 +152,8 @@ void TileWorldFrame(benchmark::State& state) {
             go->transform()->SetPosition({static_cast<float>(x), static_cast<float>(y), 0});
             go->AddComponent<engine::SpriteRenderer>(sprite);
         }
+    for (int i = 0; i <= engine::CullingGrid::kStillFramesBeforeGrid; ++i)
+        engine.Step(1.0 / 60.0);
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
     state.counters["tiles"] = static_cast<double>(w) * h;

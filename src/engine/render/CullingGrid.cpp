@@ -120,7 +120,8 @@ void CullingGrid::ToGrid(int slot) {
 
 bool CullingGrid::Refresh(Entry& e) {
     Renderer* r = e.renderer;
-    uint64_t tv = r->transform() ? r->transform()->version() : 0;
+    if (!e.transform) e.transform = r->transform();
+    uint64_t tv = e.transform ? e.transform->version() : 0;
     if (tv == e.transformVersion && r->boundsVersion_ == e.boundsVersion && !r->boundsChangeEveryFrame() &&
         e.stamp != 0)
         return false;
@@ -159,7 +160,8 @@ void CullingGrid::Collect(const Rect& view) {
             if (sweep_ >= entries_.size()) sweep_ = 0;
             int slot = static_cast<int>(sweep_++);
             Entry& e = entries_[static_cast<size_t>(slot)];
-            if (!e.renderer || !e.inGrid) continue;
+            // Only movement needs looking for: other changes reach MarkDirty at once.
+            if (!e.inGrid || !e.transform || e.transform->version() == e.transformVersion) continue;
             if (Refresh(e)) {
                 ToDynamic(slot);
                 e.stillFrames = 0;

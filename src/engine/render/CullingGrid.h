@@ -9,6 +9,7 @@
 namespace engine {
 
 class Renderer;
+class Transform;
 
 // Finds the renderers whose bounds overlap a view without visiting the whole world.
 // Renderers that have not moved for a while sit in a uniform grid of cells; the rest (new, moved,
@@ -45,6 +46,7 @@ public:
 private:
     struct Entry {
         Renderer* renderer = nullptr;
+        const Transform* transform = nullptr;  // the renderer's, kept to check movement cheaply
         Rect bounds;
         uint64_t transformVersion = 0;
         uint32_t boundsVersion = 0;
