@@ -40,6 +40,9 @@ GameServer::LoadedWorld& GameServer::OpenWorld(const std::string& name) {
             if (grow != config.data.growSeconds.end()) w.Growing()[{x, y}] = Now() + grow->second;
             for (int layer = 0; layer < 2; ++layer) {
                 Tile& tile = w.At(layer, x, y);
+                // A stored item the catalog no longer has would break every
+                // client's world loading; the tile is emptied instead.
+                if (!catalog.Has(tile.id)) tile.id = 0;
                 tile.health = catalog.HealthOf(tile.id);
             }
         }

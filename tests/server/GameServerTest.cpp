@@ -408,3 +408,26 @@ TEST(GameServerRelays, FishingLinesReachTheOthersAndCraftRequestsAreNotLines) {
 
 }  // namespace
 }  // namespace tessera::server
+
+namespace tessera::server {
+namespace {
+
+TEST(GameServerWorlds, StoredItemsTheCatalogLacksAreEmptiedOnLoad) {
+    GameHarness h;
+    World odd("ODD", 4, 3);
+    odd.At(0, 1, 1) = {999, 5};
+    odd.At(1, 2, 2) = {-3, 1};
+    odd.At(0, 3, 0) = {2, 1};  // damaged dirt
+    h.store->SaveWorld(odd);
+    h.Enter(1, "alice", "ODD");
+    auto data = h.transport.Of(1, ServerPackets::tempWorldData);
+    ASSERT_EQ(data.size(), 1u);
+    auto w = GameHarness::DecodeWorld(data[0]);
+    ASSERT_EQ(w.width, 4);
+    EXPECT_EQ(w.fg[1 * 4 + 1].first, 0);
+    EXPECT_EQ(w.bg[2 * 4 + 2].first, 0);
+    EXPECT_EQ(w.fg[3], (std::pair<int, int>{2, h.catalog.HealthOf(2)}));
+}
+
+}  // namespace
+}  // namespace tessera::server
