@@ -121,6 +121,7 @@ TEST(AudioMixer, ManyChunksPlayOnTheirOwnChannelsAndStop) {
     for (int i = 0; i < 40; ++i) {
         auto* source = go->AddComponent<engine::AudioSource>();
         source->clip = clip;
+        source->loop = true;  // looping, so no voice can end on its own while the test looks
         source->Play();
         sources.push_back(source);
     }
