@@ -257,7 +257,8 @@ TEST_F(GeneratedAssets, CrackStagesDeepenAndEffectFramesAllShowSomething) {
     long previous = -1;
     for (int stage = 1; stage <= kCrackStages; ++stage) {
         long coverage = 0;
-        for (const Rgba p : picture("Images/Textures/Crack " + std::to_string(stage)).Pixels())
+        const Image crack = picture("Images/Textures/Crack " + std::to_string(stage));
+        for (const Rgba p : crack.Pixels())
             coverage += p.a;
         EXPECT_GT(coverage, previous) << "stage " << stage << " is not heavier than the one before";
         previous = coverage;
