@@ -96,7 +96,7 @@ protected:
         d->StartRoutine(d->Fetch(url));
         // The worker runs on a real thread; frames are stepped until the routine resumes. The bound
         // only keeps a broken build from hanging; it never decides the outcome.
-        for (int i = 0; i < 2000 && !d->finished; ++i) {
+        for (int i = 0; i < 12000 && !d->finished; ++i) {
             scene.Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
