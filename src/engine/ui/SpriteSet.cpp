@@ -26,15 +26,23 @@ std::set<std::string>& Misses() {
     return misses;
 }
 
+uint64_t g_version = 1;
+
 }  // namespace
+
+uint64_t SpriteSet::version() {
+    return g_version;
+}
 
 void SpriteSet::SetLoader(Loader loader) {
     CurrentLoader() = std::move(loader);
     Misses().clear();
+    ++g_version;
 }
 
 void SpriteSet::Register(const std::string& name, std::vector<std::shared_ptr<Sprite>> sprites) {
     Sets()[name] = std::move(sprites);
+    ++g_version;
 }
 
 const std::vector<std::shared_ptr<Sprite>>* SpriteSet::Find(const std::string& name) {
@@ -46,6 +54,7 @@ const std::vector<std::shared_ptr<Sprite>>* SpriteSet::Find(const std::string& n
         Misses().insert(name);
         return nullptr;
     }
+    ++g_version;
     return &Sets().emplace(name, std::move(sprites)).first->second;
 }
 
@@ -57,6 +66,8 @@ std::shared_ptr<Sprite> SpriteSet::Get(const std::string& name, int index) {
 
 void SpriteSet::Clear() {
     Sets().clear();
+    Misses().clear();
+    ++g_version;
 }
 
 int SpriteSet::LoadFromManifest(const nlohmann::json& manifest,

@@ -20,6 +20,8 @@ public:
     static const std::vector<std::shared_ptr<Sprite>>* Find(const std::string& name);
     static std::shared_ptr<Sprite> Get(const std::string& name, int index);
     static void Clear();
+    // Changes whenever a set may have changed.
+    static uint64_t version();
 
     // Where sets not registered by hand come from (the resource pack's sprite
     // sets); asked once per name, and again after a new loader is set.

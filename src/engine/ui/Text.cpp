@@ -81,7 +81,8 @@ const RichText& Text::Parsed() const {
 const TextLayoutResult& Text::Layout(Cache& c, float scale, float wrap, float boxW, float boxH) const {
     const RichText& rt = Parsed();
     if (c.valid && c.parseVersion == parseVersion_ && c.scale == scale && c.wrap == wrap && c.boxW == boxW &&
-        c.boxH == boxH && c.alignment == alignment && c.overflow == overflow) {
+        c.boxH == boxH && c.alignment == alignment && c.overflow == overflow &&
+        c.spriteSetVersion == SpriteSet::version() && c.spriteSet == spriteSet) {
         return c.result;
     }
     TextLayoutSettings s;
@@ -106,6 +107,8 @@ const TextLayoutResult& Text::Layout(Cache& c, float scale, float wrap, float bo
     c.boxH = boxH;
     c.alignment = alignment;
     c.overflow = overflow;
+    c.spriteSetVersion = SpriteSet::version();
+    c.spriteSet = spriteSet;
     ++layoutCount_;
     return c.result;
 }

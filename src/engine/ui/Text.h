@@ -74,6 +74,8 @@ private:
         float scale = 0, wrap = 0, boxW = 0, boxH = 0;
         TextAnchor alignment = TextAnchor::UpperLeft;
         TextOverflow overflow = TextOverflow::Overflow;
+        uint64_t spriteSetVersion = 0;  // inline sprites take their sizes from the set
+        std::string spriteSet;
         TextLayoutResult result;
     };
     const RichText& Parsed() const;

@@ -142,13 +142,20 @@ TEST_F(TextTest, SpriteSetsComeFromTheManifestThroughTheLoader) {
     };
     EXPECT_EQ(engine::SpriteSet::LoadFromManifest(manifest, load), 2);
     EXPECT_EQ(asked, (std::vector<std::string>{"Images/UI/coin", "Images/UI/star", "a"}));
+    asked.clear();
     ASSERT_NE(engine::SpriteSet::Get("default", 0), nullptr);
     EXPECT_EQ(engine::SpriteSet::Get("default", 1), nullptr);
     EXPECT_EQ(engine::SpriteSet::Get("roles", 1), nullptr);
     EXPECT_EQ(engine::SpriteSet::Find("bad"), nullptr);
 
-    // An inline sprite takes the sprite's aspect: the 8 x 4 coin is twice as wide as the line is high.
+    // An inline sprite takes the sprite's aspect: the 8 x 4 coin is twice as wide as the line is high,
+    // also when the set arrives after the text was first laid out.
+    engine::SpriteSet::Clear();
     Text* t = Label("a<sprite=0>b", 30);
+    scene.Step();
+    ASSERT_EQ(t->lastLayout().glyphs.size(), 3u);
+    EXPECT_NEAR(t->lastLayout().glyphs[1].width, t->lastLayout().glyphs[1].height, 1.0f);
+    EXPECT_EQ(engine::SpriteSet::LoadFromManifest(manifest, load), 2);
     scene.Step();
     const auto& g = t->lastLayout().glyphs;
     ASSERT_EQ(g.size(), 3u);
