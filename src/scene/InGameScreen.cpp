@@ -1,0 +1,109 @@
+#include "engine/ui/Canvas.h"
+#include "scene/Screens.h"
+#include "scene/UiKit.h"
+
+namespace tessera::scene {
+
+using engine::Vector2;
+
+namespace {
+
+// An empty, hidden panel that a later screen fills (item, player and trade menus).
+engine::GameObject* Reserved(const char* name, engine::Transform* parent, Vector2 size) {
+    engine::RectTransform* rt = Place(name, parent, {0, 0}, size);
+    AddPanel(rt->gameObject());
+    rt->gameObject()->SetActive(false);
+    return rt->gameObject();
+}
+
+engine::GameObject* WorldLayer(const char* name, int order) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    canvas->SetRenderMode(engine::RenderMode::WorldSpace);
+    canvas->sortingOrder = order;
+    go->transform()->SetLocalScale({0.02f, 0.02f, 1.0f});
+    return go;
+}
+
+void BuildChat(UIController& ui, engine::Transform* hud) {
+    engine::RectTransform* panel = Place("Chat", hud, {24, 110}, {760, 300}, {0.0f, 0.0f});
+    panel->SetPivot({0.0f, 0.0f});
+    AddPanel(panel->gameObject(), engine::Color(0.05f, 0.07f, 0.12f, 0.55f));
+    engine::RectTransform* log = Fill("Log", panel->transform(), 16);
+    ui.chat = AddLabel(log->gameObject(), "", Style::kSmallSize, Style::kText, engine::TextAnchor::LowerLeft);
+    ui.chat->outlineWidth = 0.1f;
+    ui.scrollerImage = panel->gameObject();
+
+    engine::RectTransform* on = Place("Chat Open Position", hud, {24, 190}, {10, 10}, {0.0f, 0.0f});
+    ui.ifOnPosition = on->gameObject();
+
+    engine::RectTransform* row = Place("Chat Input", hud, {24, 28}, {760, 70}, {0.0f, 0.0f});
+    row->SetPivot({0.0f, 0.0f});
+    MakeField("Message", row->transform(), {-80, 0}, {600, 70}, "Say something...")->characterLimit = 120;
+    MakeButton("Send", row->transform(), {310, 0}, {140, 70}, "Send", 2, Style::kSmallSize);
+    ui.input = row->gameObject();
+    row->gameObject()->SetActive(false);
+}
+
+}  // namespace
+
+void BuildInGameScreen(UIController& ui, engine::Transform* root) {
+    UIController* controller = &ui;
+    engine::Transform* hud = Fill("Game Screen", root)->transform();
+
+    engine::RectTransform* title = Place("World Name", hud, {0, -40}, {800, 60}, kTop);
+    ui.worldName =
+        AddLabel(title->gameObject(), "", 38, engine::Color::white(), engine::TextAnchor::MiddleCenter, true);
+    ui.worldName->outlineWidth = 0.12f;
+
+    engine::RectTransform* notice = Place("Notice", hud, {0, -100}, {1400, 50}, kTop);
+    ui.notificationText = AddLabel(notice->gameObject(), "", Style::kSmallSize + 2, Style::kAccent);
+    ui.notificationText->outlineWidth = 0.12f;
+    notice->gameObject()->SetActive(false);
+
+    // The claim button; its parent also holds the world's player count.
+    engine::RectTransform* claimBar = Place("Claim Bar", hud, {-24, -40}, {420, 60}, {1.0f, 1.0f});
+    claimBar->SetPivot({1.0f, 0.5f});
+    engine::RectTransform* count =
+        Place("Player Count", claimBar->transform(), {-290, 0}, {260, 60}, {1.0f, 0.5f});
+    AddLabel(count->gameObject(), "", Style::kSmallSize, engine::Color::white(),
+             engine::TextAnchor::MiddleRight)
+        ->outlineWidth = 0.12f;
+    engine::Button* claim = MakeButton("Claim Button", claimBar->transform(), {-80, 0}, {160, 56}, "Claim", 0,
+                                       Style::kSmallSize, {1.0f, 0.5f});
+    claim->onClick.AddListener([controller] { controller->ClaimWorld(); });
+    ui.claimButton = claim->gameObject();
+    claim->gameObject()->SetActive(false);
+
+    engine::Button* menuButton =
+        MakeButton("Menu Button", hud, {90, -40}, {150, 56}, "Menu", 2, Style::kSmallSize, {0.0f, 1.0f});
+    BuildChat(ui, hud);
+
+    ui.darkScreen = Fill("Dark Screen", hud)->gameObject();
+    ui.darkScreen->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.55f);
+    ui.darkScreen->SetActive(false);
+    ui.itemInfoMenu = Reserved("Item Info Menu", hud, {700, 500});
+    ui.itemActionMenu = Reserved("Item Action Menu", hud, {600, 400});
+    ui.playerMenu = Reserved("Player Menu", hud, {640, 520});
+    ui.tradeScreen = Reserved("Trade Screen", hud, {1100, 700});
+
+    engine::RectTransform* menu = TitledPanel("In Game Menu", hud, {0, 0}, {560, 420}, "Menu");
+    MakeButton("Leave World", menu->transform(), {0, -160}, {440, 80}, "Leave World", 1, Style::kBodySize,
+               kTop)
+        ->onClick.AddListener([controller] { controller->LeaveFromWorld(); });
+    MakeButton("Claim World", menu->transform(), {0, -256}, {440, 80}, "Claim World", 0, Style::kBodySize,
+               kTop)
+        ->onClick.AddListener([controller] { controller->ClaimWorld(); });
+    const engine::Ref<engine::GameObject> menuRef = menu->gameObject();
+    MakeButton("Close", menu->transform(), {0, -352}, {440, 72}, "Close", 2, Style::kBodySize, kTop)
+        ->onClick.AddListener([controller, menuRef] { controller->SetActive(menuRef.Get(), false); });
+    menuButton->onClick.AddListener([controller, menuRef] { controller->SetActive(menuRef.Get()); });
+    ui.inGameMenu = menu->gameObject();
+    menu->gameObject()->SetActive(false);
+
+    ui.worldCanvas = WorldLayer("World Canvas", 900);
+    ui.chatBubbleCanvas = WorldLayer("Chat Bubble Canvas", 950);
+    ui.nicknameCanvas = WorldLayer("Nickname Canvas", 940);
+}
+
+}  // namespace tessera::scene

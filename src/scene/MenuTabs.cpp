@@ -1,0 +1,123 @@
+#include <string>
+
+#include "engine/core/Prefs.h"
+#include "engine/ui/Slider.h"
+#include "scene/Screens.h"
+#include "scene/UiKit.h"
+
+namespace tessera::scene {
+
+using engine::Vector2;
+
+namespace {
+
+engine::RectTransform* Page(const char* name, engine::Transform* menu) {
+    engine::RectTransform* page = Fill(name, menu);
+    page->gameObject()->SetActive(false);
+    return page;
+}
+
+engine::Text* Caption(engine::Transform* parent, float y, float width, const std::string& text) {
+    engine::RectTransform* rt = Place("Caption", parent, {0, y}, {width, 40}, kTop);
+    return AddLabel(rt->gameObject(), text, Style::kSmallSize, Style::kMuted, engine::TextAnchor::MiddleLeft,
+                    true);
+}
+
+void BuildAccountPage(UIController& ui, engine::Transform* page) {
+    UIController* controller = &ui;
+    engine::RectTransform* pw =
+        TitledPanel("Change Password", page, {-340, -50}, {620, 520}, "Change Password");
+    Caption(pw->transform(), -130, 520, "CURRENT PASSWORD");
+    ui.changePasswordPassword =
+        MakeField("Password", pw->transform(), {0, -186}, {520, 76}, "Password", true, kTop);
+    Caption(pw->transform(), -256, 520, "NEW PASSWORD");
+    ui.changePasswordNewPassword =
+        MakeField("New Password", pw->transform(), {0, -312}, {520, 76}, "New password", true, kTop);
+    MakeButton("Save", pw->transform(), {0, -420}, {520, 76}, "Change Password", 0, Style::kBodySize, kTop)
+        ->onClick.AddListener([controller] { controller->ChangeAuthData(0); });
+
+    engine::RectTransform* mail = TitledPanel("Change E-mail", page, {340, -50}, {620, 520}, "Change E-mail");
+    Caption(mail->transform(), -130, 520, "PASSWORD");
+    ui.changeEmailPassword =
+        MakeField("Password", mail->transform(), {0, -186}, {520, 76}, "Password", true, kTop);
+    Caption(mail->transform(), -256, 520, "NEW E-MAIL");
+    ui.changeEmailNewEmail =
+        MakeField("New E-mail", mail->transform(), {0, -312}, {520, 76}, "New e-mail address", false, kTop);
+    MakeButton("Save", mail->transform(), {0, -420}, {520, 76}, "Change E-mail", 0, Style::kBodySize, kTop)
+        ->onClick.AddListener([controller] { controller->ChangeAuthData(1); });
+}
+
+void BuildShopPage(UIController& ui, engine::Transform* page) {
+    engine::RectTransform* shop = TitledPanel("Shop Panel", page, {0, -50}, {1240, 760}, "Shop");
+    engine::RectTransform* coins = Place("Coins", shop->transform(), {-40, -44}, {300, 50}, {1.0f, 1.0f});
+    coins->SetPivot({1.0f, 0.5f});
+    ui.shopCoinLabel = AddLabel(coins->gameObject(), "<sprite index=0> 0", Style::kBodySize, Style::kAccent,
+                                engine::TextAnchor::MiddleRight, true);
+    engine::RectTransform* categories = Place("Categories", shop->transform(), {0, -136}, {1160, 64}, kTop);
+    ui.shopCategoriesContainer = categories->gameObject();
+    engine::RectTransform* packs = Place("Packs", shop->transform(), {0, -430}, {1160, 500}, kTop);
+    ui.packsContainer = packs->gameObject();
+    engine::RectTransform* verification = Place("Verification", shop->transform(), {0, 0}, {700, 300});
+    AddPanel(verification->gameObject(), Style::kPanelInner);
+    verification->gameObject()->SetActive(false);
+    ui.verification = verification->gameObject();
+    engine::Button* back = MakeButton("Back", shop->transform(), {80, 44}, {160, 60}, "Back", 1,
+                                      Style::kSmallSize, {0.0f, 0.0f});
+    UIController* controller = &ui;
+    back->onClick.AddListener([controller] { controller->OpenTab(0); });
+    ui.backButton = back->gameObject();
+    ui.shop = page->gameObject();
+}
+
+void BuildSettingsPage(UIController& ui, engine::Transform* page) {
+    engine::RectTransform* panel = TitledPanel("Settings Panel", page, {0, -50}, {900, 420}, "Settings");
+    Caption(panel->transform(), -140, 760, "MUSIC VOLUME");
+    engine::RectTransform* sliderRt = Place("Music Volume", panel->transform(), {0, -210}, {760, 36}, kTop);
+    AddPanel(sliderRt->gameObject(), Style::kPanelInner);
+    auto* slider = sliderRt->gameObject()->AddComponent<engine::Slider>();
+    engine::RectTransform* area = Fill("Fill Area", sliderRt->transform());
+    engine::RectTransform* fill = engine::CreateUIRect("Fill", area->transform());
+    fill->Stretch();
+    AddPanel(fill->gameObject(), Style::kButton)->raycastTarget = false;
+    engine::RectTransform* handle = engine::CreateUIRect("Handle", area->transform());
+    handle->SetSizeDelta({40, 20});
+    AddPanel(handle->gameObject(), Style::kField)->raycastTarget = false;
+    slider->fillRect = fill;
+    slider->handleRect = handle;
+    slider->SetValueWithoutNotify(engine::Prefs::GetFloat("MusicVolume", 1.0f));
+    slider->onValueChanged.AddListener([](float v) { engine::Prefs::SetFloat("MusicVolume", v); });
+    ui.musicVolumeSlider = slider;
+}
+
+}  // namespace
+
+void BuildMenuTabs(UIController& ui, engine::Transform* menu) {
+    engine::RectTransform* bar = Place("Menu Tabs", menu, {0, -56}, {1920, 112}, kTop);
+    AddPanel(bar->gameObject(), engine::Color(Style::kPanel.r, Style::kPanel.g, Style::kPanel.b, 0.85f));
+    ui.logos.push_back(MakeLogo("Logoo", bar->transform(), {-760, 0}, 64));
+    const char* labels[] = {"Worlds", "Account", "Shop", "Settings"};
+    for (int i = 0; i < 4; ++i) {
+        engine::Button* tab = MakeButton(labels[i], bar->transform(), {-375.0f + 250.0f * i, 0}, {230, 68},
+                                         labels[i], 2, Style::kBodySize);
+        ui.menuButtons.push_back(tab->gameObject());
+    }
+    engine::RectTransform* coins = Place("Orbels", bar->transform(), {-48, 0}, {320, 60}, {1.0f, 0.5f});
+    coins->SetPivot({1.0f, 0.5f});
+    ui.orbelsCount = AddLabel(coins->gameObject(), "<sprite index=0> 0", 34, Style::kAccent,
+                              engine::TextAnchor::MiddleRight, true);
+    ui.menuTabs = bar->gameObject();
+    bar->gameObject()->SetActive(false);
+
+    ui.scenes.push_back(ui.worldMenu);
+    engine::RectTransform* account = Page("Account Page", menu);
+    BuildAccountPage(ui, account->transform());
+    ui.scenes.push_back(account->gameObject());
+    engine::RectTransform* shop = Page("Shop Page", menu);
+    BuildShopPage(ui, shop->transform());
+    ui.scenes.push_back(shop->gameObject());
+    engine::RectTransform* settings = Page("Settings Page", menu);
+    BuildSettingsPage(ui, settings->transform());
+    ui.scenes.push_back(settings->gameObject());
+}
+
+}  // namespace tessera::scene

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/core/Transform.h"
+#include "ui/UIController.h"
+
+// The builders of the scene's screens and templates, one file each. Each fills
+// the controller fields of what it builds; BuildGameScene calls them in
+// drawing order (later ones draw on top).
+namespace tessera::scene {
+
+void BuildInGameScreen(UIController& ui, engine::Transform* root);
+void BuildOnScreenControls(UIController& ui, engine::Transform* root);
+// The menu screen's backdrop and container; the login, world menu and tab
+// builders fill it.
+engine::Transform* BuildMenuScreen(UIController& ui, engine::Transform* root);
+void BuildLoginScreen(UIController& ui, engine::Transform* menu);
+void BuildWorldMenu(UIController& ui, engine::Transform* menu);
+void BuildMenuTabs(UIController& ui, engine::Transform* menu);
+void BuildLoadingScreen(UIController& ui, engine::Transform* root);
+void BuildDialogTemplates(UIController& ui, engine::Transform* root);
+void BuildNotificationTemplate(UIController& ui, engine::Transform* root);
+
+// The title logo: the pack's logo sprite, or lettering when the pack lacks it.
+engine::GameObject* MakeLogo(const char* name, engine::Transform* parent, engine::Vector2 pos, float height);
+
+}  // namespace tessera::scene
