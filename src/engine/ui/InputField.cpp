@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Clipboard.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
@@ -91,6 +92,7 @@ void InputField::Awake() {
     GameObject* caret = CreateUIObject("Caret", transform());
     RectTransform::Of(caret)->Stretch();
     caret->AddComponent<InputCaret>()->field = this;
+    caret->AddComponent<LayoutElement>()->ignoreLayout = true;  // never a cell of a layout on the field
 }
 
 int InputField::Length() const {
