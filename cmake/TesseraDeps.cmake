@@ -24,9 +24,11 @@ add_library(tessera_asio INTERFACE)
 target_compile_definitions(tessera_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(tessera_asio INTERFACE Threads::Threads)
 
-# cpp-httplib is header-only.
+# Debian's cpp-httplib is a compiled library: its header must be used with the
+# library's configuration, so link it through pkg-config.
+pkg_check_modules(CPPHTTPLIB_PC REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(tessera_httplib INTERFACE)
-target_link_libraries(tessera_httplib INTERFACE Threads::Threads)
+target_link_libraries(tessera_httplib INTERFACE PkgConfig::CPPHTTPLIB_PC Threads::Threads)
 
 if(TESSERA_TESTS)
   find_package(GTest REQUIRED)
