@@ -6,12 +6,17 @@
 #include "engine/core/Singleton.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraConfiner.h"
 #include "engine/render/CameraFollow.h"
 
 namespace tessera {
 
 void CameraManager::Awake() {
     engine::ClaimInstance(instance, this);
+}
+
+void CameraManager::Start() {
+    ResolveFollow();
 }
 
 void CameraManager::OnDestroy() {
@@ -29,6 +34,12 @@ engine::CameraFollow* CameraManager::ResolveFollow() {
         if (cam == nullptr) return nullptr;
         auto* f = cam->gameObject()->GetComponent<engine::CameraFollow>();
         if (f == nullptr) f = cam->gameObject()->AddComponent<engine::CameraFollow>();
+        // The view stays inside the world border, which world loading gives the confiner.
+        if (f->confiner() == nullptr) {
+            auto* confiner = cam->gameObject()->GetComponent<engine::CameraConfiner>();
+            if (confiner == nullptr) confiner = cam->gameObject()->AddComponent<engine::CameraConfiner>();
+            f->SetConfiner(confiner);
+        }
         follow = f;
     }
     return follow.Get();

@@ -16,7 +16,7 @@ class CameraManager : public engine::Component {
 public:
     static inline CameraManager* instance = nullptr;
 
-    // When unset, the main camera and a follower on its object.
+    // When unset, the main camera, and a follower with a confiner on its object.
     engine::Ref<engine::Camera> camera;
     engine::Ref<engine::CameraFollow> follow;
     float cameraDistanceMax = 3.5f;
@@ -25,6 +25,7 @@ public:
     float scrollSpeed = -3.0f;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     void Update() override;
 

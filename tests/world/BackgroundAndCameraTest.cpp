@@ -167,6 +167,17 @@ TEST_F(CameraManagerTest, SecondInstanceDestroysItselfAndFollowTracksTheTarget) 
     engine::RenderSystem::StepFollowers(1.0f / 60.0f);  // as the render system does after Update
     EXPECT_NEAR(camera->transform()->position().x, 12.0f, 1e-4f);
     EXPECT_NEAR(camera->transform()->position().y, 7.0f, 1e-4f);
+
+    // Inside a loaded world the view is kept within its border.
+    BuildWorld(40, 20);
+    wm->SetWorldBorder(40, 20);
+    engine::Camera::SetFallbackScreenSize(1600, 900);
+    camera->orthographicSize = 3.0f;
+    target->transform()->SetPosition({0, 0, 0});
+    cm->SetFollowObject(target);
+    engine::RenderSystem::StepFollowers(1.0f / 60.0f);
+    EXPECT_NEAR(camera->transform()->position().x, -0.5f + 3.0f * 16.0f / 9.0f, 1e-3f);
+    EXPECT_NEAR(camera->transform()->position().y, -0.5f + 3.0f, 1e-3f);
 }
 
 }  // namespace
