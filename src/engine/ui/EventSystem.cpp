@@ -167,7 +167,9 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
         Transform::Affine pixelToWorld = start.worldToPixel.Inverse();
         Vector2 world = pixelToWorld.Apply(pixel);
         Walk(canvas->transform(), start, [&](GameObject* go, const UIParts& parts, const WalkState& st) {
-            if (!st.blocksRaycasts || st.alpha <= 0.0f) return;
+            // Opacity does not matter here: a faded-out group still blocks
+            // until it stops blocking raycasts or is hidden.
+            if (!st.blocksRaycasts) return;
             if (st.clipped && !(pixel.x >= st.clip.x && pixel.x < st.clip.x + st.clip.width &&
                                 pixel.y >= st.clip.y && pixel.y < st.clip.y + st.clip.height))
                 return;

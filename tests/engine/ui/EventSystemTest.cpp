@@ -67,6 +67,14 @@ TEST_F(EventSystemTest, HiddenCollapsedAndBlockedElementsAreNotHit) {
     EXPECT_TRUE(HitNames(960 - 200, 540).empty());
     EXPECT_TRUE(HitNames(960, 540).empty());
     EXPECT_TRUE(HitNames(960 + 200, 540).empty());
+    // A group faded to nothing still blocks until it stops blocking raycasts.
+    auto* faded = Rect("Faded", {400, 0}, {100, 100});
+    auto* fadedGroup = faded->gameObject()->AddComponent<engine::CanvasGroup>();
+    fadedGroup->alpha = 0;
+    Box("InFaded", {0, 0}, {100, 100}, faded->transform());
+    EXPECT_EQ(HitNames(960 + 400, 540), (std::vector<std::string>{"InFaded"}));
+    fadedGroup->blocksRaycasts = false;
+    EXPECT_TRUE(HitNames(960 + 400, 540).empty());
     // Growing back from zero scale makes it hittable again.
     collapsed->transform()->SetLocalScale({1, 1, 1});
     EXPECT_EQ(HitNames(960 - 200, 540), (std::vector<std::string>{"Collapsed"}));
