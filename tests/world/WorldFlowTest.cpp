@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/platform/DeviceInfo.h"
+#include "engine/platform/WebRequest.h"
 #include "net/Client.h"
 #include "net/ConnectionHooks.h"
 #include "net/NetworkObjects.h"
@@ -118,6 +119,29 @@ TEST_F(WorldFlowTest, LostConnectionCleanUpLeavesNoMarkersOrTilesBehind) {
     scene.Step();
     EXPECT_EQ(CountNamed("PutGrid"), 49);
     EXPECT_EQ(CountNamed("Shadow"), static_cast<int>(gm->dropShadows.size()));
+}
+
+TEST_F(WorldFlowTest, InstallRegistersTheHandlersAndTheAtlasAddress) {
+    WorldFlow::Install();
+    WorldFlow::Install();  // idempotent
+    for (ServerPackets id :
+         {ServerPackets::sendItemData, ServerPackets::tempWorldData, ServerPackets::editWorldData,
+          ServerPackets::signData, ServerPackets::vendingMachineIcon, ServerPackets::weatherMachine,
+          ServerPackets::joinWorld, ServerPackets::reply, ServerPackets::setPosition})
+        EXPECT_TRUE(ClientHandle::IsRegistered(id)) << static_cast<int>(id);
+    ConnectionHooks::OnTextureAddress("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) +
+                                      "/atlas.png");
+    EXPECT_NE(gm->textureURL.find("/atlas.png"), std::string::npos);
+    // The download fails (nobody listens): one log line, and the atlas stays as it was.
+    const size_t sprites = gm->blockSprites.size();
+    for (int i = 0; i < 2000 && scene.log.Lines().empty(); ++i) {
+        scene.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(scene.log.Lines().size(), 1u);
+    EXPECT_TRUE(scene.log.Contains("connect")) << scene.log.Lines()[0];
+    EXPECT_EQ(gm->blockSprites.size(), sprites);
+    engine::WebRequest::ShutdownAll();
 }
 
 TEST_F(WorldFlowTest, OtherRepliesOnlyTouchTheirScreen) {
