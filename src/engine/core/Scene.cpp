@@ -112,7 +112,7 @@ void Scene::Activate(Component* c) {
 void Scene::QueueStart(Component* c) {
     if (c->startQueued_ || c->started_) return;
     c->startQueued_ = true;
-    startQueue_.push_back(c);
+    startQueue_.emplace_back(c);
 }
 
 void Scene::PropagateActive(GameObject* go, bool parentActive) {
@@ -162,14 +162,14 @@ Scene::BuildScope::~BuildScope() {
 
 void Scene::RunStarts() {
     if (startQueue_.empty()) return;
-    std::vector<Component*> queue;
+    std::vector<Ref<Component>> queue;
     queue.swap(startQueue_);
-    std::vector<Ref<Component>> refs(queue.begin(), queue.end());
-    for (const Ref<Component>& r : refs) {
+    for (const Ref<Component>& r : queue) {
         Component* c = r.Get();
         if (!c) continue;
         c->startQueued_ = false;
-        if (c->started_ || c->pendingDestroy_ || !c->isActiveAndEnabled()) continue;
+        if (c->started_ || c->pendingDestroy_ || c->gameObject_->pendingDestroy_ || !c->isActiveAndEnabled())
+            continue;
         c->started_ = true;
         c->Start();
     }
@@ -236,8 +236,6 @@ void Scene::Unlist(Component* c) {
     clear(fixedList_, c->fixedIndex_);
     clear(updateList_, c->updateIndex_);
     clear(lateList_, c->lateIndex_);
-    if (c->startQueued_)
-        std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
 }
 
 void Scene::NotifyApplicationQuit() {

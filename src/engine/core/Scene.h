@@ -87,7 +87,8 @@ private:
     std::vector<Component*> updateList_;
     std::vector<Component*> lateList_;
     size_t listHoles_ = 0;
-    std::vector<Component*> startQueue_;
+    // Refs, so a component destroyed before its Start simply drops out.
+    std::vector<Ref<Component>> startQueue_;
 
     std::vector<Ref<Object>> destroyQueue_;
     struct Delayed {

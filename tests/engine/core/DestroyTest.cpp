@@ -128,3 +128,25 @@ TEST(Destroy, DestroyedComponentStopsUpdating) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StartCounter : engine::Component {
+    int* starts = nullptr;
+    void Start() override { ++*starts; }
+};
+
+TEST(Destroy, ComponentsDestroyedBeforeTheirFirstFrameNeverStart) {
+    TestScene t;
+    int starts = 0;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* go = GameObject::Create("tile");
+        go->AddComponent<StartCounter>()->starts = &starts;
+        if (i == 1) DestroyImmediate(go);
+        if (i == 2) Destroy(go);
+    }
+    t.Step();
+    EXPECT_EQ(starts, 1);
+}
+
+}  // namespace
