@@ -1,11 +1,13 @@
 // Shows the menu scene in a window, or headless with --headless, at one of its
-// screens: --screen login|register|worlds|dialog|loading|game; also takes
+// screens: --screen login|register|worlds|dialog|loading|game|notify|account|shop|settings; also takes
 // --window WxH, --frames N, --screenshot PNG, --input-script FILE and --assets DIR.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "SceneFixture.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Prefs.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Resources.h"
 #include "engine/ui/SpriteSet.h"
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
             screen = next();
         }
     }
+    // The preview's logins are make-believe: keep them out of the user's settings.
+    engine::Prefs::SetDirectory(std::filesystem::temp_directory_path() / "tessera-scene-preview");
     engine::Engine engine;
     engine::App app(options);
     if (!app.Open(engine)) return 1;
@@ -54,13 +58,19 @@ int main(int argc, char** argv) {
             SceneDriver::ActiveWorlds("START", "START:12|CASTLE:5|PARKOUR:3|MARKET:2|ISLAND:1");
         tessera::ClientHandle::GetActiveWorlds(worlds);
         if (screen == "dialog") ui->account.friendsButton->Press();
-        if (screen == "loading") SceneDriver::Press(ui->activeWorlds[0].Get());
+        if (screen == "loading") {
+            ui->worldNameInputField->SetText("START");
+            ui->GoToGame();
+        }
         if (screen == "game") {
             ui->MenuScreen->SetActive(false);
             ui->claimButton->SetActive(true);
             ui->inGameMenu->SetActive(true);
             ui->ShowNotification("Welcome to START!");
         }
+        if (screen == "account") ui->OpenTab(1);
+        if (screen == "shop") ui->OpenTab(2);
+        if (screen == "settings") ui->OpenTab(3);
         if (screen == "notify")
             ui->CreateNotificationFunction("<color=red>Warning", "Password doesn't match", 30);
     }

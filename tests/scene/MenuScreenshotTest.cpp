@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SceneFixture.h"
+#include "engine/core/Prefs.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+#include "scene/GameScene.h"
+#include "support/TestScene.h"
+#include "ui/Account.h"
+#include "ui/CredentialStore.h"
+#include "ui/UIHooks.h"
+
+namespace tessera::test {
+namespace {
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// Output-pixel box, top-left origin.
+struct Box {
+    int x0, y0, x1, y1;
+    int Area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
+};
+
+bool Inside(const Box& inner, const Box& outer) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+template <typename Pred>
+int Count(const Pixels& p, const Box& b, Pred pred) {
+    int n = 0;
+    for (int y = std::max(0, b.y0); y < std::min(p.height, b.y1); ++y)
+        for (int x = std::max(0, b.x0); x < std::min(p.width, b.x1); ++x)
+            n += pred(p.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool Saturated(const uint8_t* p) {
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    return hi - lo > 90;
+}
+bool White(const uint8_t* p) {
+    return p[0] > 235 && p[1] > 235 && p[2] > 235;
+}
+bool Gold(const uint8_t* p) {
+    return p[0] > 190 && p[1] > 130 && p[2] < 100;
+}
+
+class NoSecrets final : public CredentialStore::Backend {
+public:
+    bool Available() override { return false; }
+    bool Store(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> Lookup(const std::string&) override { return std::nullopt; }
+};
+
+class MenuScreenshot : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        if (!engine::Font::Default().Available()) GTEST_SKIP() << "no interface font installed";
+        auto [w, h] = GetParam();
+        width = w;
+        height = h;
+        engine::Resources::SetRoot(TESSERA_TEST_ASSETS_DIR);
+        // Nothing remembered: the form shows its placeholders.
+        engine::Prefs::SetDirectory(std::filesystem::path(::testing::TempDir()) / "menu_screenshot_prefs");
+        engine::Prefs::Unload();
+        engine::Prefs::DeleteAll();
+        CredentialStore::SetBackend(std::make_unique<NoSecrets>());
+        UIHooks::Reset();
+        device = engine::RenderDevice::CreateOffscreen(w, h);
+        ASSERT_NE(device, nullptr);
+        engine::RenderSystem::SetOutput(device.get());
+        engine::RenderSystem::Install(scene.engine());
+        engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
+        SceneOptions options;
+        options.connect = false;
+        ui = BuildGameScene(options);
+        canvas = ui->GetComponent<engine::Canvas>();
+    }
+    void TearDown() override {
+        engine::RenderSystem::SetOutput(nullptr);
+        CredentialStore::SetBackend(nullptr);
+    }
+
+    Pixels Shot(const std::string& name) {
+        scene.Step(90);
+        Pixels p;
+        EXPECT_TRUE(device->ReadPixels(p.rgba, p.width, p.height));
+        const std::string path =
+            (std::filesystem::path(::testing::TempDir()) /
+             (name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
+                .string();
+        EXPECT_TRUE(engine::WritePng(path, p.width, p.height, p.rgba));
+        return p;
+    }
+
+    Box BoxOf(const engine::GameObject* go) const {
+        engine::Vector2 c[4];
+        engine::RectTransform::Of(go)->GetWorldCorners(c);
+        const engine::Vector2 lo = canvas->CanvasToScreenPoint(c[0]), hi = canvas->CanvasToScreenPoint(c[2]);
+        return {static_cast<int>(lo.x), static_cast<int>(height - hi.y), static_cast<int>(hi.x),
+                static_cast<int>(height - lo.y)};
+    }
+    Box BoxOf(const engine::Component* c) const { return BoxOf(c->gameObject()); }
+    Box Screen() const { return {0, 0, width, height}; }
+
+    // The label's drawn lines fit in the box it is drawn in.
+    static void ExpectFits(const engine::Text* text, const Box& box) {
+        EXPECT_LE(text->lastLayout().width, box.x1 - box.x0 + 1) << text->text();
+        EXPECT_EQ(text->lastLayout().lines.size(), 1u) << text->text();
+    }
+
+    TestScene scene;
+    std::unique_ptr<engine::RenderDevice> device;
+    UIController* ui = nullptr;
+    engine::Canvas* canvas = nullptr;
+    int width = 0, height = 0;
+};
+
+TEST_P(MenuScreenshot, LoginScreenShowsLogoFormAndSwitchWithoutOverlaps) {
+    Pixels shot = Shot("login");
+    const Box logo = BoxOf(ui->logos[0].Get());
+    const Box form = BoxOf(ui->loginUserNameInputField->transform()->parent()->gameObject());
+    const Box user = BoxOf(ui->loginUserNameInputField.Get());
+    const Box password = BoxOf(ui->loginPasswordInputField.Get());
+    const Box button = BoxOf(engine::GameObject::Find("Login Button"));
+    const Box switcher = BoxOf(ui->rlButton.Get());
+    for (const Box& b : {logo, form, switcher})
+        EXPECT_TRUE(Inside(b, Screen()));
+    for (const Box& b : {user, password, button})
+        EXPECT_TRUE(Inside(b, form));
+    EXPECT_FALSE(Overlap(logo, form));
+    EXPECT_FALSE(Overlap(form, switcher));
+    EXPECT_FALSE(Overlap(user, password));
+    EXPECT_FALSE(Overlap(password, button));
+    // A colourful title over the plain backdrop, light fields, a green button.
+    EXPECT_GT(Count(shot, logo, Saturated), logo.Area() / 8);
+    EXPECT_GT(Count(shot, user, [](const uint8_t* p) { return p[0] > 215 && p[2] > 225; }), user.Area() / 2);
+    EXPECT_GT(Count(shot, button, [](const uint8_t* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 20; }),
+              button.Area() / 2);
+    EXPECT_GT(Count(shot, button, White), 15 * width / 1280);
+    EXPECT_GT(Count(shot, switcher, White), 30 * width / 1280);
+    EXPECT_TRUE(ui->loginUserNameInputField->text().empty());
+    EXPECT_GT(Count(shot, user, [](const uint8_t* p) { return p[0] < 160 && p[0] > 100; }),
+              20 * width / 1280);
+    EXPECT_FALSE(ui->registerUserNameInputField->gameObject()->activeInHierarchy());
+}
+
+TEST_P(MenuScreenshot, WorldMenuListsWorldsBesideTheAccountPanel) {
+    Packet reply =
+        SceneDriver::LoginReply("BUILDER", "pw", "I build castles.", 12, 3, 250, "ALICE", "CASTLE");
+    ClientHandle::AuthUser(reply);
+    Packet worlds = SceneDriver::ActiveWorlds("START", "START:12|CASTLE:5|PARKOUR:3|MARKETPLACE:2|ISLAND:1");
+    ClientHandle::GetActiveWorlds(worlds);
+    Pixels shot = Shot("worlds");
+
+    const Box list = BoxOf(engine::GameObject::Find("Worlds"));
+    const Box account = BoxOf(engine::GameObject::Find("Account"));
+    const Box tabs = BoxOf(ui->menuTabs.Get());
+    const Box beta = BoxOf(ui->beta4Dialog.Get());
+    for (const Box& b : {list, account, tabs, beta})
+        EXPECT_TRUE(Inside(b, Screen()));
+    EXPECT_FALSE(Overlap(list, account));
+    EXPECT_FALSE(Overlap(tabs, list));
+    EXPECT_FALSE(Overlap(beta, list));
+    EXPECT_FALSE(Overlap(beta, account));
+
+    int shown = 0;
+    for (const auto& b : ui->activeWorlds) {
+        if (!b->activeSelf()) continue;
+        ++shown;
+        const Box box = BoxOf(b.Get());
+        EXPECT_TRUE(Inside(box, list));
+        const engine::Text* label = b->GetComponentInChildren<engine::Text>();
+        ExpectFits(label, BoxOf(label));
+        EXPECT_GT(Count(shot, box, White), 20 * width / 1280) << label->text();
+    }
+    EXPECT_EQ(shown, 5);
+    for (const engine::Text* label : {ui->account.userNameLabel.Get(), ui->account.roleLabel.Get(),
+                                      ui->account.levelLabel.Get(), ui->account.coinLabel.Get()}) {
+        EXPECT_TRUE(Inside(BoxOf(label), account));
+        ExpectFits(label, BoxOf(label));
+    }
+    for (const auto& tab : ui->menuButtons)
+        EXPECT_TRUE(Inside(BoxOf(tab.Get()), tabs));
+    // The balance is drawn in the bar (with the coin when the pack has it).
+    EXPECT_GT(Count(shot, BoxOf(ui->orbelsCount.Get()), Gold), 20 * width / 1280);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, MenuScreenshot,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+}  // namespace
+}  // namespace tessera::test

@@ -1,0 +1,81 @@
+// The menu scene against the real game server: register, log in, see the
+// account panel and the world list, and enter a world from the menu.
+#include <gtest/gtest.h>
+
+#include "ServerHarness.h"
+#include "UiSceneFixture.h"
+#include "protocol/ServerPackets.h"
+
+namespace tessera::test {
+namespace {
+
+class ServerLoginTest : public MenuSceneTest {
+protected:
+    void SetUp() override {
+        MenuSceneTest::SetUp();
+        // The world model is not part of this test: record the world the
+        // server sends instead of building it.
+        ClientHandle::Unregister(ServerPackets::tempWorldData);
+        ClientHandle::Register(ServerPackets::tempWorldData,
+                               [this](Packet& p) { enteredWorld = p.ReadString(); });
+    }
+    void TearDown() override {
+        ClientHandle::Unregister(ServerPackets::tempWorldData);
+        MenuSceneTest::TearDown();
+    }
+
+    void Open() {
+        SceneOptions options;
+        options.net.server = "127.0.0.1";
+        options.net.port = server.Port();
+        ui = BuildGameScene(options);
+        ASSERT_TRUE(PumpUntil(scene, [] { return Client::myId != 0; }));
+    }
+
+    void Fill(const engine::Ref<engine::InputField>& field, const std::string& text) { field->SetText(text); }
+
+    server::test::TempDir dir;
+    server::test::ServerHarness server{dir.Str()};
+    std::string enteredWorld;
+};
+
+TEST_F(ServerLoginTest, RegistersLogsInShowsTheAccountAndEntersAWorldWithTheLoadingScreenUp) {
+    Open();
+    // The client opens on the login form.
+    EXPECT_TRUE(ui->loginUserNameInputField->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(ui->worldMenu->activeSelf());
+
+    ui->OnClickRLButton();
+    Fill(ui->registerUserNameInputField, "menuplayer");
+    Fill(ui->registerPasswordInputField, "correct horse");
+    Fill(ui->registerEmailInputField, "menu@example.invalid");
+    SceneDriver::Press(engine::GameObject::Find("Register Button"));
+    ASSERT_TRUE(PumpUntil(scene, [&] { return ui->account.userNameLabel->text() == "menuplayer"; }));
+    EXPECT_EQ(ui->account.roleLabel->text().rfind("Beginner", 0), 0u) << ui->account.roleLabel->text();
+    EXPECT_EQ(ui->account.levelLabel->text().rfind("Level ", 0), 0u);
+    EXPECT_EQ(secrets["username"], "menuplayer");
+    ASSERT_TRUE(PumpUntil(scene, [&] { return SceneDriver::Label(ui->popularWorld.Get()) == "START"; }));
+    scene.Step(60, 1.0 / 60.0);
+    EXPECT_TRUE(ui->worldMenu->activeSelf());
+
+    // A second login while the account is in the game is refused with its warning.
+    ui->ShowLoginForm();
+    Fill(ui->loginPasswordInputField, "wrong");
+    SceneDriver::Press(engine::GameObject::Find("Login Button"));
+    ASSERT_TRUE(PumpUntil(scene, [&] {
+        auto shown = Notifications();
+        return !shown.empty() && shown.back()->body->text() == "This account is already in-game";
+    }));
+
+    ui->worldNameInputField->SetText("garden");
+    ui->OpenMenuScreen();
+    scene.Step(60, 1.0 / 60.0);
+    SceneDriver::Press(ui->enterWorldButton->gameObject());
+    EXPECT_TRUE(ui->loadingScreen->activeSelf());
+    EXPECT_EQ(ui->loadingStatus->text(), "Loading... (Waiting For Response 0/6)");
+    ASSERT_TRUE(PumpUntil(scene, [&] { return !enteredWorld.empty(); }));
+    EXPECT_EQ(enteredWorld, "GARDEN");
+}
+
+}  // namespace
+}  // namespace tessera::test
