@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
 
@@ -28,6 +30,12 @@ int main(int argc, char** argv) {
     engine::Engine engine;
     engine::App runner(app);
     if (!runner.Open(engine)) return 1;
+
+    // F4 shows the outlines of the physics colliders (F3 is the frame-time overlay).
+    engine::PhysicsDebugDraw::Install(engine);
+    engine.AddHook(engine::Phase::Update, "app.debug-keys", [] {
+        if (engine::Input::GetKeyDown(engine::KeyCode::F4)) engine::PhysicsDebugDraw::Toggle();
+    });
 
     // The main camera; the game's screens are built on top of it.
     engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
