@@ -11,6 +11,7 @@
 #include "net/NetworkObjects.h"
 #include "net/ThreadManager.h"
 #include "scene/Screens.h"
+#include "scene/WorldLink.h"
 #include "ui/Account.h"
 #include "ui/UIController.h"
 
@@ -24,6 +25,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     ClientHandle::RegisterNetHandlers();
     GameManager::RegisterHandlers();
     RegisterAccountHandlers();
+    scene::LinkWorld();
     if (GameManager::instance == nullptr)
         engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
 

@@ -48,10 +48,7 @@ void AuthUser() {
 }  // namespace ClientSend
 
 void SendIntoGameRequest() {
-    if (UIHooks::sendIntoGame) {
-        UIHooks::sendIntoGame();
-        return;
-    }
+    if (UIHooks::sendIntoGame && UIHooks::sendIntoGame()) return;
     if (UIController* ui = UIController::instance) {
         ui->ShowLoadingScreen(true);
         ui->SetLoadingTip(ui->RandomTip());

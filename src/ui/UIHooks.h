@@ -16,8 +16,9 @@ struct UIHooks {
     static inline std::function<void(const std::string&)> setWorldName;
     // The claim price of the current world.
     static inline std::function<int()> getWorldValue;
-    // The enter-world request, which also puts the loading screen up.
-    static inline std::function<void()> sendIntoGame;
+    // The enter-world request, which also puts the loading screen up; false
+    // when it could not be sent (the screens then send their own).
+    static inline std::function<bool()> sendIntoGame;
     // Sets bio, role and level of a known player; false when the id is unknown.
     static inline std::function<bool(int id, const std::string& bio, int role, int level)> updatePlayer;
     // Opens or closes the chat input (Return), and moves the chat bubbles.

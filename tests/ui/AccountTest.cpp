@@ -345,7 +345,10 @@ TEST_F(ActiveWorldsTest, EmptyTextGivesNoEntriesAndNullButtonsHide) {
 TEST_F(ActiveWorldsTest, StartTwelveLabelsAndEntersStart) {
     Build();
     std::vector<std::string> entered;
-    UIHooks::sendIntoGame = [&] { entered.push_back(UIHooks::WorldName()); };
+    UIHooks::sendIntoGame = [&] {
+        entered.push_back(UIHooks::WorldName());
+        return true;
+    };
     Show("MARKET", "Start:12|CASTLE:3");
     scene.Step();
     EXPECT_EQ(Labels()[0], "Start (12 <sprite=0>)");

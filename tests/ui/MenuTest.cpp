@@ -59,7 +59,10 @@ TEST_F(WorldMenuTest, LowerCaseTypingInTheWorldNameFieldAppearsInCapitals) {
 TEST_F(WorldMenuTest, GoToGameEntersTheFieldsTextUnchanged) {
     Build();
     int sent = 0;
-    UIHooks::sendIntoGame = [&] { ++sent; };
+    UIHooks::sendIntoGame = [&] {
+        ++sent;
+        return true;
+    };
     LogIn();
     scene.Step(30);
     ui->worldNameInputField->SetText("ab c");

@@ -1,0 +1,95 @@
+#include "scene/WorldLink.h"
+
+#include <memory>
+
+#include "ui/UIController.h"
+#include "ui/UIHooks.h"
+#include "world/WorldFlow.h"
+#include "world/WorldManager.h"
+#include "world/WorldScreens.h"
+
+namespace tessera::scene {
+
+namespace {
+
+class ControllerScreens final : public WorldScreens {
+public:
+    static UIController* Ui() { return UIController::instance; }
+
+    void ShowLoadingScreen(bool shown) override {
+        if (UIController* ui = Ui()) ui->ShowLoadingScreen(shown);
+    }
+    void SetLoadingStatus(const std::string& text) override {
+        if (UIController* ui = Ui()) ui->SetLoadingStatus(text);
+    }
+    void SetLoadingTip(const std::string& tip) override {
+        if (UIController* ui = Ui()) ui->SetLoadingTip(tip);
+    }
+    void SetWorldNameLabel(const std::string& name) override {
+        if (UIController* ui = Ui(); ui && ui->worldName) ui->worldName->SetText(name);
+    }
+    void SetClaimButton(bool shown, const std::string& label) override {
+        UIController* ui = Ui();
+        if (ui == nullptr || !ui->claimButton) return;
+        ui->claimButton->SetActive(shown);
+        if (auto* text = ui->claimButton->GetComponentInChildren<engine::Text>(true)) text->SetText(label);
+    }
+    void SetEnterWorldInteractable(bool interactable) override {
+        UIController* ui = Ui();
+        if (ui == nullptr) return;
+        if (ui->enterWorldButton) ui->enterWorldButton->interactable = interactable;
+        if (ui->enterButton) ui->enterButton->interactable = interactable;
+    }
+    void ShowMainMenu(bool shown) override {
+        if (UIController* ui = Ui(); ui && ui->MenuScreen) ui->MenuScreen->SetActive(shown);
+    }
+    void ShowWorldMenu(bool shown) override {
+        UIController* ui = Ui();
+        if (ui == nullptr || !ui->worldMenu) return;
+        if (ui->worldMenu->activeSelf() != shown) ui->SetActive(ui->worldMenu.Get(), shown);
+        if (shown && ui->menuTabs) ui->menuTabs->SetActive(true);
+    }
+    void ShowInGameMenu(bool shown) override {
+        UIController* ui = Ui();
+        if (ui == nullptr || !ui->inGameMenu) return;
+        if (ui->inGameMenu->activeSelf() != shown) ui->SetActive(ui->inGameMenu.Get(), shown);
+    }
+    void ClearChatText() override {
+        if (UIController* ui = Ui(); ui && ui->chat) ui->chat->SetText("");
+    }
+    std::vector<std::string> Tips() const override {
+        UIController* ui = Ui();
+        return ui ? ui->tips : std::vector<std::string>{};
+    }
+};
+
+// The name asked for while no world model exists.
+std::string& PendingName() {
+    static std::string name;
+    return name;
+}
+
+}  // namespace
+
+void LinkWorld() {
+    WorldScreens::Install(std::make_unique<ControllerScreens>());
+    UIHooks::getWorldName = [] {
+        return WorldManager::instance ? WorldManager::instance->worldName : PendingName();
+    };
+    UIHooks::setWorldName = [](const std::string& name) {
+        if (WorldManager::instance) {
+            WorldManager::instance->worldName = name;
+        } else {
+            PendingName() = name;
+        }
+    };
+    UIHooks::getWorldValue = [] { return WorldManager::instance ? WorldManager::instance->worldValue : 0; };
+    // Without a world model the screens send the request themselves.
+    UIHooks::sendIntoGame = [] {
+        if (WorldManager::instance == nullptr) return false;
+        ClientSend::SendIntoGame();
+        return true;
+    };
+}
+
+}  // namespace tessera::scene

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Canvas.h"
+#include "scene/GameScene.h"
+#include "support/TestScene.h"
+#include "ui/UIController.h"
+#include "ui/UIHooks.h"
+#include "world/WorldManager.h"
+#include "world/WorldScreens.h"
+
+namespace tessera::test {
+namespace {
+
+class WorldLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Canvas::SetFallbackScreenSize(1920, 1080);
+        UIHooks::Reset();
+        SceneOptions options;
+        options.connect = false;
+        ui = BuildGameScene(options);
+        scene.Step();
+    }
+    void TearDown() override {
+        WorldScreens::Install(nullptr);
+        UIHooks::Reset();
+    }
+
+    TestScene scene;
+    UIController* ui = nullptr;
+};
+
+TEST_F(WorldLinkTest, TheWorldFlowDrivesTheControllersScreens) {
+    WorldScreens& screens = WorldScreens::Current();
+    screens.ShowLoadingScreen(true);
+    EXPECT_TRUE(ui->loadingScreen->activeSelf());
+    ui->loadingBar->fillAmount = 0.5f;
+    screens.SetLoadingStatus("Loading... (Building World 3/6)");
+    EXPECT_EQ(ui->loadingStatus->text(), "Loading... (Building World 3/6)");
+    EXPECT_EQ(ui->loadingBar->fillAmount, 0.0f);
+    screens.SetLoadingTip("a tip");
+    EXPECT_EQ(ui->loadingTip->text(), "a tip");
+    screens.ShowLoadingScreen(false);
+    EXPECT_FALSE(ui->loadingScreen->activeSelf());
+
+    screens.SetClaimButton(true, "Claim");
+    EXPECT_TRUE(ui->claimButton->activeSelf());
+    EXPECT_EQ(ui->claimButton->GetComponentInChildren<engine::Text>()->text(), "Claim");
+    screens.SetClaimButton(false, "");
+    EXPECT_FALSE(ui->claimButton->activeSelf());
+
+    screens.SetEnterWorldInteractable(false);
+    EXPECT_FALSE(ui->enterWorldButton->interactable);
+    screens.SetEnterWorldInteractable(true);
+    EXPECT_TRUE(ui->enterWorldButton->interactable);
+
+    screens.ShowMainMenu(false);
+    EXPECT_FALSE(ui->MenuScreen->activeSelf());
+    screens.ShowMainMenu(true);
+    screens.ShowWorldMenu(true);
+    scene.Step(60);
+    EXPECT_TRUE(ui->worldMenu->activeSelf());
+    EXPECT_TRUE(ui->menuTabs->activeSelf());
+    screens.ShowWorldMenu(false);
+    scene.Step(60);
+    EXPECT_FALSE(ui->worldMenu->activeSelf());
+
+    screens.ShowInGameMenu(true);
+    scene.Step(60);
+    EXPECT_TRUE(ui->inGameMenu->activeSelf());
+    ui->chat->SetText("old lines");
+    screens.ClearChatText();
+    EXPECT_EQ(ui->chat->text(), "");
+    EXPECT_EQ(screens.Tips(), ui->tips);
+}
+
+TEST_F(WorldLinkTest, WithAWorldModelTheMenuEntersThroughIt) {
+    auto* world = engine::GameObject::Create("WorldManager")->AddComponent<WorldManager>();
+    world->worldValue = 750;
+    scene.Step();
+    ui->worldNameInputField->SetText("GARDEN");
+    ui->GoToGame();
+    EXPECT_EQ(world->worldName, "GARDEN");
+    EXPECT_TRUE(ui->loadingScreen->activeSelf());
+    EXPECT_EQ(ui->loadingStatus->text(), "Loading... (Waiting For Response 0/6)");
+    EXPECT_EQ(UIHooks::WorldValue(), 750);
+    scene.Step();
+    EXPECT_EQ(ui->worldName->text(), "GARDEN");
+}
+
+}  // namespace
+}  // namespace tessera::test
