@@ -24,6 +24,12 @@ void BuildLoadingScreen(UIController& ui, engine::Transform* root) {
 
     engine::RectTransform* status = Place("Status", screen->transform(), {0, -160}, {1200, 60});
     ui.loadingStatus = AddLabel(status->gameObject(), "", Style::kSmallSize + 2, Style::kMuted);
+    ui.tips = {"Punch a block until it breaks to collect it.",
+               "Pick a block in your inventory, then tap an empty tile to place it.",
+               "Press Return to chat with everyone in the world.",
+               "Claim a world to keep it yours.",
+               "Open another player's menu to trade with them.",
+               "Plant a seed and come back when it has grown."};
     ui.loadingScreen = screen->gameObject();
     screen->gameObject()->SetActive(false);
 }

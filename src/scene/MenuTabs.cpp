@@ -11,6 +11,32 @@ using engine::Vector2;
 
 namespace {
 
+// Shows which page is open: the tab of the shown page gets the gold look.
+class TabHighlight final : public engine::Component {
+public:
+    engine::Ref<UIController> ui;
+
+    void LateUpdate() override {
+        UIController* c = ui.Get();
+        if (c == nullptr) return;
+        for (size_t i = 0; i < c->menuButtons.size() && i < c->scenes.size(); ++i) {
+            engine::GameObject* tab = c->menuButtons[i].Get();
+            engine::GameObject* page = c->scenes[i].Get();
+            if (tab == nullptr || page == nullptr) continue;
+            if (auto* image = tab->GetComponent<engine::Image>()) {
+                image->sprite = page->activeSelf() ? SelectedLook() : ButtonLook(2);
+            }
+        }
+    }
+
+private:
+    static std::shared_ptr<engine::Sprite> SelectedLook() {
+        static std::shared_ptr<engine::Sprite> look =
+            RoundedSprite(engine::Color::FromBytes(0xE0, 0xA8, 0x2E));
+        return look;
+    }
+};
+
 engine::RectTransform* Page(const char* name, engine::Transform* menu) {
     engine::RectTransform* page = Fill(name, menu);
     page->gameObject()->SetActive(false);
@@ -61,7 +87,7 @@ void BuildShopPage(UIController& ui, engine::Transform* page) {
     AddPanel(verification->gameObject(), Style::kPanelInner);
     verification->gameObject()->SetActive(false);
     ui.verification = verification->gameObject();
-    engine::Button* back = MakeButton("Back", shop->transform(), {80, 44}, {160, 60}, "Back", 1,
+    engine::Button* back = MakeButton("Back", shop->transform(), {130, 66}, {180, 60}, "Back", 1,
                                       Style::kSmallSize, {0.0f, 0.0f});
     UIController* controller = &ui;
     back->onClick.AddListener([controller] { controller->OpenTab(0); });
@@ -105,6 +131,7 @@ void BuildMenuTabs(UIController& ui, engine::Transform* menu) {
     coins->SetPivot({1.0f, 0.5f});
     ui.orbelsCount = AddLabel(coins->gameObject(), "<sprite index=0> 0", 34, Style::kAccent,
                               engine::TextAnchor::MiddleRight, true);
+    bar->gameObject()->AddComponent<TabHighlight>()->ui = &ui;
     ui.menuTabs = bar->gameObject();
     bar->gameObject()->SetActive(false);
 
