@@ -77,5 +77,35 @@ TEST_F(ServerLoginTest, RegistersLogsInShowsTheAccountAndEntersAWorldWithTheLoad
     EXPECT_EQ(enteredWorld, "GARDEN");
 }
 
+TEST_F(ServerLoginTest, LogsInWithTheLoginFormAndEntersAnActiveWorldFromTheList) {
+    server::test::ClientThread bots;
+    bot::BotClient owner(bots.io);
+    owner.Connect("127.0.0.1", server.Port());
+    ASSERT_EQ(owner.Auth("menuowner", "open sesame", false), 0);
+    owner.Close();
+    bot::BotClient visitor(bots.io);
+    visitor.Connect("127.0.0.1", server.Port());
+    ASSERT_EQ(visitor.Auth("parkvisitor", "pw", false), 0);
+    visitor.RequestWorld("park");
+    ASSERT_TRUE(visitor.WaitFor(static_cast<int>(ServerPackets::tempWorldData)).has_value());
+
+    Open();
+    Fill(ui->loginUserNameInputField, "menuowner");
+    Fill(ui->loginPasswordInputField, "open sesame");
+    SceneDriver::Press(engine::GameObject::Find("Login Button"));
+    ASSERT_TRUE(PumpUntil(
+        scene, [&] { return SceneDriver::Label(ui->activeWorlds[0].Get()) == "PARK (1 <sprite=0>)"; }));
+    EXPECT_EQ(ui->account.userNameLabel->text(), "menuowner");
+    EXPECT_EQ(SceneDriver::Label(ui->popularWorld.Get()), "PARK");
+    EXPECT_FALSE(ui->activeWorlds[1]->activeSelf());
+    scene.Step(60, 1.0 / 60.0);
+
+    SceneDriver::Press(ui->activeWorlds[0].Get());
+    EXPECT_TRUE(ui->loadingScreen->activeSelf());
+    ASSERT_TRUE(PumpUntil(scene, [&] { return !enteredWorld.empty(); }));
+    EXPECT_EQ(enteredWorld, "PARK");
+    visitor.Close();
+}
+
 }  // namespace
 }  // namespace tessera::test
