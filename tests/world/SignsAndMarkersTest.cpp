@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "engine/render/SpriteRenderer.h"
 #include "world/PutGridManager.h"
 #include "world/RainbowStripper.h"
@@ -40,6 +42,7 @@ TEST_F(SignsTest, SignMessagesAddRemoveAndReplace) {
     EXPECT_EQ(wm->signs.at(Vector2(5, 5)), "fresh");
     Send({3, 4}, "", 1);
     EXPECT_EQ(wm->signs.count(Vector2(3, 4)), 0u);
+    Send({std::numeric_limits<float>::quiet_NaN(), 5}, "nan", 0);
     Send({5, 5}, "ignored", 7);
     EXPECT_EQ(wm->signs.at(Vector2(5, 5)), "fresh");
     EXPECT_EQ(wm->signs.size(), 1u);
