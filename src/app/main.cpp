@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
+#include "scene/GameScene.h"
 
 int main(int argc, char** argv) {
     tessera::AppOptions options;
@@ -42,6 +43,14 @@ int main(int argc, char** argv) {
     cameraObject->tag = "MainCamera";
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->backgroundColor = engine::Color::FromBytes(0x5B, 0xA8, 0xE6);
+
+    // The game: menus, login, the world and the connection to the server. Built
+    // before any player exists, so the on-screen controls update first.
+    tessera::SceneOptions scene;
+    scene.net.server = options.server;
+    scene.net.port = options.port;
+    scene.touchControls = options.touchControls;
+    tessera::BuildGameScene(scene);
 
     int code = runner.Run();
     runner.Close();
