@@ -1,13 +1,16 @@
 #include "world/WorldHandlers.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/Color.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "game/LocalPlayer.h"
 #include "net/Client.h"
 #include "protocol/Compress.h"
+#include "world/CameraManager.h"
 #include "world/ParallaxBackground.h"
 #include "world/PutGridManager.h"
 #include "world/SignToolTip.h"
@@ -26,6 +29,22 @@ std::vector<std::function<void()>>& LoadHooks() {
 
 std::string AsText(const Packet::Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Until a local player exists to follow, the camera looks at the spawn door
+// (the silent block the server puts players on), or the world's centre.
+void FocusCameraOnSpawn(WorldManager& wm) {
+    CameraManager* cameras = CameraManager::instance;
+    if (cameras == nullptr || LocalPlayer::Get() != nullptr || !wm.worldLayers[0]) return;
+    const WorldManager::Grid& g = *wm.worldLayers[0];
+    for (const WorldManager::Block& cell : g.cells) {
+        if (cell.id == WorldManager::kSilentBlock && cell.tileObject) {
+            cameras->SetFollowObject(cell.tileObject.Get());
+            return;
+        }
+    }
+    const WorldManager::Block& middle = g.At(g.width / 2, g.height / 2);
+    if (middle.tileObject) cameras->SetFollowObject(middle.tileObject.Get());
 }
 
 }  // namespace
@@ -110,6 +129,7 @@ void ClientHandle::GetWorldData(Packet& _packet) {
     if (ParallaxBackground* bg = ParallaxBackground::instance) bg->SetBackground(theme, false);
     if (SignToolTip* tips = SignToolTip::instance) tips->RefreshBlockCollectors();
     WorldLoadHooks::Run();
+    FocusCameraOnSpawn(*wm);
 }
 
 void ClientHandle::EditWorldData(Packet& _packet) {
@@ -131,7 +151,8 @@ void ClientHandle::SignData(Packet& _packet) {
     std::string text = _packet.ReadString();
     const int32_t mode = _packet.ReadInt();
     WorldManager* wm = WorldManager::instance;
-    if (wm == nullptr) return;
+    // A position that is not a number cannot be ordered among the others.
+    if (wm == nullptr || !std::isfinite(position.x) || !std::isfinite(position.y)) return;
     switch (mode) {
         case 0:
         case 2:

@@ -8,8 +8,7 @@ namespace tessera {
 
 // What entering, loading and leaving a world ask of the screens. The
 // interface installs its implementation; until then every call does nothing,
-// which keeps the world usable headless. The last status text is kept so the
-// loading stage can be read back without a loading screen.
+// which keeps the world usable headless.
 class WorldScreens {
 public:
     virtual ~WorldScreens() = default;

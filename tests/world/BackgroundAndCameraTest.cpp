@@ -1,5 +1,6 @@
 #include <map>
 
+#include "engine/render/CameraFollow.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/CameraManager.h"
@@ -178,6 +179,26 @@ TEST_F(CameraManagerTest, SecondInstanceDestroysItselfAndFollowTracksTheTarget) 
     engine::RenderSystem::StepFollowers(1.0f / 60.0f);
     EXPECT_NEAR(camera->transform()->position().x, -0.5f + 3.0f * 16.0f / 9.0f, 1e-3f);
     EXPECT_NEAR(camera->transform()->position().y, -0.5f + 3.0f, 1e-3f);
+}
+
+TEST_F(CameraManagerTest, WithoutALocalPlayerTheCameraLooksAtTheSpawnDoor) {
+    WorldMessage m;
+    m.width = 10;
+    m.height = 5;
+    m.foreground = "|0:0|0:0|0:0|0:0|0:0|0:0|0:0|4:100";
+    auto p = Encode(m);
+    ClientHandle::GetWorldData(p);
+    ASSERT_NE(cm->follow.Get(), nullptr);
+    EXPECT_EQ(cm->follow->follow(), Fg(7, 0).tileObject->transform());
+
+    // With a local player the follow target is left to player spawning.
+    Reply(1);
+    auto* player = engine::GameObject::Create("Player");
+    LocalPlayer::Set(player);
+    cm->SetFollowObject(player);
+    auto p2 = Encode(m);
+    ClientHandle::GetWorldData(p2);
+    EXPECT_EQ(cm->follow->follow(), player->transform());
 }
 
 }  // namespace
