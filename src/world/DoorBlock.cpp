@@ -7,6 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/GameManager.h"
 #include "game/LocalPlayer.h"
+#include "world/DropShadow.h"
 #include "world/WorldManager.h"
 
 namespace tessera {
@@ -40,6 +41,8 @@ void DoorBlock::Update() {
     if (lastVisualOpenState && *lastVisualOpenState == open) return;
     lastVisualOpenState = open;
     if (engine::SpriteRenderer* renderer = sr.Get()) renderer->SetSprite(open ? openSprite : closedSprite);
+    // A tile's shadow is static: it learns of sprite changes from whoever makes them.
+    if (auto* shadow = GetComponent<DropShadow>()) shadow->Sync();
 }
 
 void DoorBlock::Refresh() {

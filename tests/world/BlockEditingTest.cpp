@@ -324,6 +324,9 @@ TEST_F(DoorTest, OwnerWalksThroughAndOthersAreBlocked) {
     PlaceAt(4.0f);
     EXPECT_TRUE(ShowsOpen());
     EXPECT_FALSE(Blocks());
+    auto* shadow = Fg(5, 5).tileObject->GetComponent<DropShadow>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->shadowSpriteRenderer->sprite(), SpriteOf(Fg(5, 5)));  // the shadow shows the open door
     PlaceAt(8.0f);
     EXPECT_TRUE(ShowsClosed());
     EXPECT_FALSE(Blocks());
