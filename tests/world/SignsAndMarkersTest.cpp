@@ -1,6 +1,7 @@
 #include <limits>
 
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
 #include "world/PutGridManager.h"
 #include "world/RainbowStripper.h"
 #include "world/SignToolTip.h"
@@ -183,9 +184,27 @@ TEST_F(ReachMarkerTest, MarkersPulseAroundTheirScale) {
     EXPECT_NEAR(hi, 0.5f * 1.05f, 0.005f);
 }
 
-TEST(RainbowTest, TagsAreRemoved) {
+TEST(RainbowTest, TagsAreRemovedFromTheShownName) {
     EXPECT_EQ(RainbowStripper::CleanRainbowTags("<rainbow>Al</rainbow>ice<rainbow>"), "Alice");
     EXPECT_EQ(StripRainbowDisplay::StripRainbowTags("<b>Bob</b>"), "<b>Bob</b>");
+
+    TestScene scene;
+    auto* label = engine::GameObject::Create("Label");
+    auto* text = label->AddComponent<engine::Text>();
+    text->SetText("before");
+    auto* stripper = label->AddComponent<RainbowStripper>();
+    stripper->username = "<rainbow>Zed</rainbow>";
+    auto* other = engine::GameObject::Create("Other");
+    auto* otherText = other->AddComponent<engine::Text>();
+    otherText->SetText("kept");
+    other->AddComponent<RainbowStripper>();  // no user name: the text stays
+    auto* display = engine::GameObject::Create("Display");
+    auto* displayText = display->AddComponent<engine::Text>();
+    display->AddComponent<StripRainbowDisplay>()->username = "<rainbow>Amy</rainbow>";
+    scene.Step();
+    EXPECT_EQ(text->text(), "Zed");
+    EXPECT_EQ(otherText->text(), "kept");
+    EXPECT_EQ(displayText->text(), "Amy");
 }
 
 class PutGridTest : public WorldFixture {
