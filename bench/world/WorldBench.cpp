@@ -166,6 +166,14 @@ void BM_SteadyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMillisecond);
 
+// Baseline: a frame of the same scene with no world loaded.
+void BM_EmptyFrame(benchmark::State& state) {
+    Stage stage;
+    for (auto _ : state)
+        stage.scene.Step();
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+
 // One foreground edit from the server on a 400 x 200 world, with the rescan of usable blocks.
 void BM_ForegroundEdit(benchmark::State& state) {
     Stage stage;
@@ -185,6 +193,19 @@ void BM_ForegroundEdit(benchmark::State& state) {
     stage.scene.Step();
 }
 BENCHMARK(BM_ForegroundEdit)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same edit applied without the rescan of usable blocks.
+void BM_ForegroundEditWithoutRescan(benchmark::State& state) {
+    Stage stage;
+    stage.Load(400, 200);
+    int health = 99;
+    for (auto _ : state) {
+        stage.wm->EditBlockData(5, static_cast<float>(health), 0, {10, 10}, false, -1);
+        health = health == 1 ? 99 : health - 1;
+    }
+    stage.scene.Step();
+}
+BENCHMARK(BM_ForegroundEditWithoutRescan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessera
