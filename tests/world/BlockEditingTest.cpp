@@ -139,6 +139,26 @@ TEST_F(BlockEditingTest, FragmentsRiseFadeAndShrink) {
     EXPECT_GT(alpha, 0.0f);
 }
 
+TEST_F(BlockEditingTest, BurstParticlesDriftFadeAndEndWithTheirLifetime) {
+    auto* go = engine::GameObject::Create("Particle");
+    auto* sr = go->AddComponent<engine::SpriteRenderer>(gm->blockSprites[1]);
+    auto* particle = go->AddComponent<BurstParticle>();
+    particle->velocity = {6, 0};
+    particle->lifetime = 1.0f;
+    particle->initialSize = 2.0f;
+    scene.Step(1, 0.1);
+    EXPECT_NEAR(go->transform()->position().x, 0.6f, 1e-4f);
+    EXPECT_NEAR(particle->velocity.x, 6 * 0.88f, 1e-4f);
+    EXPECT_NEAR(particle->velocity.y, -0.8f, 1e-4f);
+    EXPECT_FLOAT_EQ(sr->color.a, 1.0f);  // 0.9 x 1.5 clamps to 1
+    EXPECT_NEAR(go->transform()->localScale().x, 1.8f, 1e-4f);
+    scene.Step(6, 0.1);
+    EXPECT_NEAR(sr->color.a, (1.0f - particle->elapsed) * 1.5f, 1e-4f);
+    EXPECT_LT(sr->color.a, 1.0f);
+    scene.Step(4, 0.1);
+    EXPECT_EQ(CountNamed("Particle"), 0);
+}
+
 TEST_F(BlockEditingTest, BlockFourNeverGivesBreakFeedback) {
     const std::pair<int, int> changes[] = {
         {ids::silent, ids::dirt}, {ids::dirt, ids::silent}, {ids::air, ids::silent}};
