@@ -92,6 +92,10 @@ TEST_F(ItemCatalogTest, InvalidRecordEndsTheMessageKeepingEarlierEntries) {
     ASSERT_EQ(gm->items.size(), 1u);
     EXPECT_EQ(gm->items[0].name, "Good");
 
+    auto badUtf8 = CatalogMessage({std::string("{\"name\":\"\xff\xfe\"}")});
+    EXPECT_ANY_THROW(ClientHandle::GetItemData(badUtf8));
+    EXPECT_EQ(gm->items.size(), 1u);
+
     auto notObject = CatalogMessage({R"([1,2,3])"});
     EXPECT_ANY_THROW(ClientHandle::GetItemData(notObject));
     EXPECT_EQ(gm->items.size(), 1u);

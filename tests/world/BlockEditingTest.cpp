@@ -2,7 +2,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
+#include "engine/physics/PlatformEffector2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/BlockAnimator.h"
 #include "world/BlockBurstEffect.h"
@@ -247,6 +249,20 @@ TEST_F(BlockEditingTest, PlatformsLeaveTheirColliderToTheMovementController) {
     EXPECT_EQ(edge->pointCount(), 5);
     Apply(ids::dirt, 100, {5, 5});
     EXPECT_TRUE(edge->enabled());
+}
+
+TEST_F(BlockEditingTest, MakePlatformStripsEffectorAndBoxAndRestoresTheRing) {
+    engine::GameObject* tile = Fg(4, 4).tileObject.Get();
+    tile->AddComponent<engine::PlatformEffector2D>();
+    tile->AddComponent<engine::BoxCollider2D>();
+    Fg(4, 4).collider->SetPoints({{0, 0}, {1, 0}});
+    Fg(4, 4).collider->SetUsedByEffector(true);
+    Apply(ids::stone, 100, {4, 4});
+    EXPECT_EQ(tile->GetComponent<engine::PlatformEffector2D>(), nullptr);
+    EXPECT_EQ(tile->GetComponent<engine::BoxCollider2D>(), nullptr);
+    EXPECT_EQ(Fg(4, 4).collider->points(), PlatformUtility::fullRing());
+    EXPECT_FALSE(Fg(4, 4).collider->usedByEffector());
+    EXPECT_TRUE(Fg(4, 4).collider->enabled());
 }
 
 TEST_F(BlockEditingTest, EditsOutsideTheCatalogOrWorldChangeNothing) {
