@@ -28,6 +28,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::LinkWorld();
     if (GameManager::instance == nullptr)
         engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    scene::BuildWorldObjects(*GameManager::instance);
 
     // Built inactive so the controller wakes with every field filled in.
     engine::GameObject* root = engine::GameObject::Create("Canvas");

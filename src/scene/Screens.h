@@ -3,6 +3,10 @@
 #include "engine/core/Transform.h"
 #include "ui/UIController.h"
 
+namespace tessera {
+class GameManager;
+}
+
 // The builders of the scene's screens and templates, one file each. Each fills
 // the controller fields of what it builds; BuildGameScene calls them in
 // drawing order (later ones draw on top).
@@ -19,6 +23,10 @@ void BuildMenuTabs(UIController& ui, engine::Transform* menu);
 void BuildLoadingScreen(UIController& ui, engine::Transform* root);
 void BuildDialogTemplates(UIController& ui, engine::Transform* root);
 void BuildNotificationTemplate(UIController& ui, engine::Transform* root);
+
+// The world's managers: tiles, background, sign markers, placement grid and
+// camera, and the world messages' handlers.
+void BuildWorldObjects(GameManager& game);
 
 // The title logo: the pack's logo sprite, or lettering when the pack lacks it.
 engine::GameObject* MakeLogo(const char* name, engine::Transform* parent, engine::Vector2 pos, float height);

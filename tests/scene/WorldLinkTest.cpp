@@ -75,7 +75,9 @@ TEST_F(WorldLinkTest, TheWorldFlowDrivesTheControllersScreens) {
 }
 
 TEST_F(WorldLinkTest, WithAWorldModelTheMenuEntersThroughIt) {
-    auto* world = engine::GameObject::Create("WorldManager")->AddComponent<WorldManager>();
+    // The game scene builds the world model with the screens.
+    WorldManager* world = WorldManager::instance;
+    ASSERT_NE(world, nullptr);
     world->worldValue = 750;
     scene.Step();
     ui->worldNameInputField->SetText("GARDEN");
