@@ -11,6 +11,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
 #include "game/GameManager.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestScene.h"
 
 namespace tessera {
@@ -81,31 +82,9 @@ std::string AtlasPng(int width, int height) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class AtlasServer {
+class AtlasServer : public test::LocalHttpServer {
 public:
-    AtlasServer() {
-        png_ = AtlasPng(64, 64);
-        server_.Get("/atlas.png", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(png_, "image/png");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
-    }
-    ~AtlasServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server server_;
-    std::string png_;
-    int port_ = 0;
-    std::thread thread_;
+    AtlasServer() : test::LocalHttpServer({{"/atlas.png", {"image/png", AtlasPng(64, 64)}}}) {}
 };
 
 class AtlasDownloadTest : public AtlasSlicingTest {

@@ -13,6 +13,7 @@
 #include "engine/core/Routine.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderDevice.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestScene.h"
 
 namespace tessera::test {
@@ -30,34 +31,11 @@ std::string PngBytes() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class LocalServer {
+class LocalServer : public LocalHttpServer {
 public:
-    LocalServer() {
-        png_ = PngBytes();
-        server_.Get("/atlas.png", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(png_, "image/png");
-        });
-        server_.Get("/notapicture", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello", "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
-    }
-    ~LocalServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server server_;
-    std::string png_;
-    int port_ = 0;
-    std::thread thread_;
+    LocalServer()
+        : LocalHttpServer(
+              {{"/atlas.png", {"image/png", PngBytes()}}, {"/notapicture", {"text/plain", "hello"}}}) {}
 };
 
 // A port nobody listens on: bound and released again.
