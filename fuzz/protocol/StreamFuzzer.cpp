@@ -3,6 +3,7 @@
 // and the decompression of texts.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,9 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t pos = 1; pos < size; pos += chunk) {
         const size_t n = std::min(chunk, size - pos);
         std::vector<uint8_t> read(data + pos, data + pos + n);
-        tcp->HandleData(read);
-        udp->HandleDatagram(std::move(read));
+        udp->HandleDatagram(std::vector<uint8_t>(read));
+        bool streamOver = false;
+        try {
+            tcp->HandleData(read);
+        } catch (const std::length_error&) {
+            streamOver = true;  // the read loop disconnects on an oversized frame
+        }
         ThreadManager::UpdateMain();
+        if (streamOver) break;
     }
     try {
         Compress::DecompressString(std::string(reinterpret_cast<const char*>(data), size));

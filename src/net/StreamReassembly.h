@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,9 +20,21 @@ namespace tessera {
 // - an incomplete frame of length 1 is discarded (a body holds at least its
 //   4-byte identifier); any other incomplete frame, or 1 to 3 bytes of a length
 //   prefix, stays in `receivedData` for the next read.
+// A length above kMaxFrameLength throws std::length_error, which disconnects:
+// no message of the game comes near it, and waiting for one would let a peer
+// make the client buffer up to 2 GiB.
 // `emit` receives each complete body in stream order. Only a frame that
 // straddles reads passes through `receivedData`; the others are copied once,
 // straight out of the read.
+inline constexpr int32_t kMaxFrameLength = 64 * 1024 * 1024;
+
+inline void CheckFrameLength(int32_t length) {
+    if (length > kMaxFrameLength) {
+        throw std::length_error("Frame length " + std::to_string(length) + " exceeds the limit of " +
+                                std::to_string(kMaxFrameLength) + " bytes");
+    }
+}
+
 template <typename Emit>
 void HandleData(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit) {
     size_t pos = 0;
@@ -37,6 +51,7 @@ void HandleData(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit
             receivedData.Reset(true);
             return;
         }
+        CheckFrameLength(length);
         const size_t missing = static_cast<size_t>(length) - static_cast<size_t>(receivedData.UnreadLength());
         const size_t take = std::min(missing, data.size() - pos);
         receivedData.SetBytes(data.subspan(pos, take));
@@ -59,6 +74,7 @@ void HandleData(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit
             receivedData.Reset(true);
             return;
         }
+        CheckFrameLength(length);
         if (static_cast<size_t>(length) > data.size() - pos - 4) {
             if (length == 1) {
                 receivedData.Reset(true);

@@ -20,6 +20,7 @@ using test::NetState;
 // A plain model of the stream cutting rules to compare the real one against.
 struct ReferenceStream {
     Bytes unread;
+    bool failed = false;  // a length beyond the limit ends the connection
     std::vector<Bytes> Feed(const Bytes& read) {
         unread.insert(unread.end(), read.begin(), read.end());
         std::vector<Bytes> out;
@@ -28,6 +29,10 @@ struct ReferenceStream {
             std::memcpy(&length, unread.data(), 4);
             if (length <= 0) {
                 unread.clear();
+                break;
+            }
+            if (length > kMaxFrameLength) {
+                failed = true;
                 break;
             }
             if (static_cast<size_t>(length) > unread.size() - 4) {
@@ -88,8 +93,15 @@ TEST(RandomInput, StreamCuttingMatchesTheReferenceForSeededStreams) {
                              stream.begin() + static_cast<std::ptrdiff_t>(pos + n));
             pos += n;
             std::vector<Bytes> got;
-            HandleData(accumulator, Bytes(read), [&](Bytes&& body) { got.push_back(std::move(body)); });
+            bool failed = false;
+            try {
+                HandleData(accumulator, Bytes(read), [&](Bytes&& body) { got.push_back(std::move(body)); });
+            } catch (const std::length_error&) {
+                failed = true;
+            }
             ASSERT_EQ(got, reference.Feed(read)) << "seed " << seed << " at byte " << pos;
+            ASSERT_EQ(failed, reference.failed) << "seed " << seed << " at byte " << pos;
+            if (failed) break;  // the client disconnects; nothing more is read
             ASSERT_EQ(accumulator.UnreadLength(), static_cast<int32_t>(reference.unread.size()))
                 << "seed " << seed;
         }
@@ -137,8 +149,13 @@ TEST(RandomInput, DispatchSurvivesGarbageAndLaterMessagesAreIntact) {
         for (size_t pos = 0; pos < stream.size(); pos += 50) {
             const auto end = stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), pos + 50));
             const Bytes read(stream.begin() + static_cast<std::ptrdiff_t>(pos), end);
-            tcp->HandleData(Bytes(read));
             udp->HandleDatagram(Bytes(read));
+            try {
+                tcp->HandleData(Bytes(read));
+            } catch (const std::length_error&) {
+                ThreadManager::UpdateMain();
+                break;  // the read loop disconnects on this; the stream is over
+            }
             ThreadManager::UpdateMain();
         }
         // A fresh stream after the damage delivers its message exactly.

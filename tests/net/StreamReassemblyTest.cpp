@@ -85,6 +85,25 @@ TEST(StreamReassembly, AccumulatorKeepsOnlyTheIncompleteTail) {
     EXPECT_EQ(accumulator.Length(), 0);
 }
 
+TEST(StreamReassembly, RefusesFramesBeyondTheLimitInEitherPath) {
+    const Bytes huge = Int(kMaxFrameLength + 1);
+    {
+        Packet accumulator;
+        EXPECT_THROW(HandleData(accumulator, Concat({kFrameA, huge}), [](Bytes&&) {}), std::length_error);
+    }
+    {
+        // The prefix split across two reads goes through the accumulator.
+        Packet accumulator;
+        HandleData(accumulator, Slice(huge, 0, 2), [](Bytes&&) {});
+        EXPECT_THROW(HandleData(accumulator, Slice(huge, 2, 4), [](Bytes&&) {}), std::length_error);
+    }
+    Packet accumulator;
+    size_t emitted = 0;
+    HandleData(accumulator, Int(kMaxFrameLength), [&](Bytes&&) { ++emitted; });  // at the limit: waits
+    EXPECT_EQ(emitted, 0u);
+    EXPECT_EQ(accumulator.Length(), 4);
+}
+
 TEST(DatagramBody, TakesTheBodyAndIgnoresTrailingBytes) {
     EXPECT_EQ(DatagramBody(Concat({Int(8), kA})), kA);
     EXPECT_EQ(DatagramBody(Concat({Int(8), kA, {7, 7, 7}})), kA);

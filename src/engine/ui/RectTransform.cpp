@@ -15,7 +15,8 @@ RectTransform* RectTransform::Of(const GameObject* go) {
     if (!go) return nullptr;
     // The class is final, so an exact type check finds it without a cast search.
     for (const auto& c : go->components()) {
-        if (typeid(*c) == typeid(RectTransform) && !c->IsPendingDestroy())
+        const Component& component = *c;
+        if (typeid(component) == typeid(RectTransform) && !component.IsPendingDestroy())
             return static_cast<RectTransform*>(c.get());
     }
     return nullptr;
