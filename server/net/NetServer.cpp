@@ -6,9 +6,12 @@
 
 #include <array>
 #include <deque>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "server/game/GameServer.h"
+#include "server/net/DatagramBatch.h"
+#include "server/net/RelaySender.h"
 
 namespace tessera::server {
 namespace {
@@ -116,6 +119,8 @@ struct NetServer::Impl {
         for (int attempt = 0;; ++attempt) {
             try {
                 Bind(address);
+                if (config.relayThreads > 0)
+                    relay = std::make_unique<RelaySender>(udp.native_handle(), config.relayThreads);
                 return;
             } catch (const std::system_error&) {
                 if (config.port != 0 || attempt >= 20) throw;
@@ -236,6 +241,9 @@ struct NetServer::Impl {
         stopping = true;
         std::error_code ignored;
         acceptor.close(ignored);
+        // The relay threads send on the socket's descriptor, which must not
+        // be closed (and perhaps reused) under them.
+        if (relay) relay->Stop();
         udp.close(ignored);
         tick.cancel();
         acceptRetry.cancel();
@@ -260,7 +268,11 @@ struct NetServer::Impl {
     asio::thread_pool pool;
     std::array<uint8_t, 2048> datagram{};
     asio::ip::udp::endpoint sender;
-    std::map<int, std::shared_ptr<Session>> sessions;
+    std::unordered_map<int, std::shared_ptr<Session>> sessions;
+    // Declared after `udp`, so its threads end before the socket closes.
+    std::unique_ptr<RelaySender> relay;
+    std::vector<OutgoingDatagram> outgoing;  // reused by relays sent on the game thread
+    std::vector<asio::ip::udp::endpoint> outgoingTargets;
     GameServer* game = nullptr;
     int nextID = 1;
     bool stopping = false;
@@ -307,6 +319,13 @@ void NetServer::SendUdp(int clientID, const Frame& frame) {
         s.Send(frame);
         return;
     }
+    if (impl->relay) {
+        // The same path as the world's relays keeps this client's datagrams in order.
+        impl->relay->Begin(frame);
+        impl->relay->Add(clientID, s.udpEndpoint);
+        impl->relay->Commit();
+        return;
+    }
     // Positions are sent many times a second and a stale one is worthless, so
     // a datagram that cannot leave at once is dropped rather than queued.
     std::error_code ignored;
@@ -314,43 +333,39 @@ void NetServer::SendUdp(int clientID, const Frame& frame) {
 }
 
 void NetServer::SendUdpToMany(const std::vector<int>& clientIDs, const Frame& frame) {
-    // One sendmmsg call for the whole world instead of a system call per player.
-    constexpr size_t kBatch = 64;
-    std::array<mmsghdr, kBatch> headers{};
-    std::array<iovec, kBatch> vectors{};
-    std::array<asio::ip::udp::endpoint, kBatch> targets;
-    size_t count = 0;
-    auto flush = [&] {
-        size_t sent = 0;
-        while (sent < count) {
-            int n = ::sendmmsg(impl->udp.native_handle(), headers.data() + sent,
-                               static_cast<unsigned>(count - sent), MSG_DONTWAIT);
-            // A full send buffer drops the rest: a stale position is worthless.
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
-        count = 0;
-    };
+    RelaySender* relay = impl->relay.get();
+    auto& targets = impl->outgoingTargets;
+    targets.clear();
+    if (relay) relay->Begin(frame);
     for (int id : clientIDs) {
         auto it = impl->sessions.find(id);
         if (it == impl->sessions.end()) continue;
         Impl::Session& s = *it->second;
         if (!s.hasUdp) {
             s.Send(frame);
-            continue;
+        } else if (relay) {
+            relay->Add(id, s.udpEndpoint);
+        } else {
+            targets.push_back(s.udpEndpoint);
         }
-        targets[count] = s.udpEndpoint;
-        vectors[count].iov_base = const_cast<uint8_t*>(frame->data());
-        vectors[count].iov_len = frame->size();
-        msghdr& h = headers[count].msg_hdr;
-        h = msghdr{};
-        h.msg_name = targets[count].data();
-        h.msg_namelen = static_cast<socklen_t>(targets[count].size());
-        h.msg_iov = &vectors[count];
-        h.msg_iovlen = 1;
-        if (++count == kBatch) flush();
     }
-    flush();
+    if (relay) {
+        relay->Commit();
+        return;
+    }
+    auto& outgoing = impl->outgoing;
+    outgoing.clear();
+    for (const auto& target : targets)
+        outgoing.push_back(OutgoingDatagram{frame->data(), frame->size(), &target});
+    SendDatagrams(impl->udp.native_handle(), outgoing);
+}
+
+uint64_t NetServer::RelayedDatagrams() const {
+    return impl->relay ? impl->relay->Sent() : 0;
+}
+
+uint64_t NetServer::DroppedDatagrams() const {
+    return impl->relay ? impl->relay->Dropped() : 0;
 }
 
 void NetServer::Close(int clientID) {

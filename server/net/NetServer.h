@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -17,11 +16,16 @@ struct NetConfig {
     uint16_t port = 26950;  // 0 picks a free port for both transports
     double tickSeconds = 0.25;
     double saveSeconds = 10.0;
+    // Threads that send relayed datagrams beside the game thread; 0 sends
+    // them on the game thread itself.
+    int relayThreads = 2;
 };
 
 // The sockets: one TCP acceptor and one UDP socket on the same port, served
-// by one game thread that also runs every game rule. Owns the game's
-// Transport side; the game itself is attached with Attach().
+// by one game thread that also runs every game rule. Relayed datagrams leave
+// the same socket from relay sender threads (see RelaySender), which get
+// copies of the recipients' addresses and never touch game state. Owns the
+// game's Transport side; the game itself is attached with Attach().
 class NetServer : public Transport {
 public:
     // Binds both sockets; throws std::system_error when the port is taken.
@@ -41,6 +45,10 @@ public:
     void SendUdp(int clientID, const Frame& frame) override;
     void SendUdpToMany(const std::vector<int>& clientIDs, const Frame& frame) override;
     void Close(int clientID) override;
+    // Relayed datagrams the relay threads handed to the kernel, and those
+    // they dropped; both zero without relay threads. Any thread may ask.
+    uint64_t RelayedDatagrams() const;
+    uint64_t DroppedDatagrams() const;
     void RunBlocking(std::function<void()> work, std::function<void()> done) override;
 
     static constexpr int32_t kMaxClientFrame = 16 * 1024;

@@ -15,11 +15,13 @@ namespace tessera::server::test {
 // running its game thread in the background.
 class ServerHarness {
 public:
-    explicit ServerHarness(const std::string& dataDir) : catalog(FixtureCatalog()) {
+    explicit ServerHarness(const std::string& dataDir, int relayThreads = NetConfig{}.relayThreads)
+        : catalog(FixtureCatalog()) {
         store = std::make_unique<Store>(dataDir);
         NetConfig netConfig;
         netConfig.bindAddress = "127.0.0.1";
         netConfig.port = 0;
+        netConfig.relayThreads = relayThreads;
         net = std::make_unique<NetServer>(netConfig);
         GameConfig config;
         config.atlasUrl = "http://127.0.0.1:26951/atlas.png";
