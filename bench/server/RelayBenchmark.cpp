@@ -1,17 +1,23 @@
 // Load run: bots in one world moving at a fixed rate over loopback, against the
 // real server in this process. Reports relay latency (movement sent to the
-// position seen by another bot), messages per second and the CPU share of the
-// server's game thread, beside a loopback UDP echo measured in the same run.
+// position seen by another bot), messages per second and the CPU spent by the
+// server's threads apart from the bots' threads, beside a loopback UDP echo
+// measured in the same run. Each load runs twice: relays sent on the game
+// thread itself (relay_threads 0) and handed to relay sender threads.
 
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
-#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "protocol/ClientPackets.h"
+#include "protocol/ServerPackets.h"
 #include "server/game/GameServer.h"
 #include "server/net/NetServer.h"
 #include "tools/bot/LoadRun.h"
@@ -20,12 +26,48 @@ namespace {
 
 using namespace tessera::server;
 
-double ThreadCpuSeconds(pthread_t thread) {
-    clockid_t clock;
-    if (pthread_getcpuclockid(thread, &clock) != 0) return 0.0;
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+// The bots' receiving threads; each serves a share of the bots' sockets.
+constexpr int kBotThreads = 6;
+
+// CPU seconds of this process's threads, split by thread name: the server's
+// threads are named "tessera-game" and "tessera-relay"; all others (the bot
+// sending loop and the bots' receiving threads) count as the bots' load.
+struct CpuSplit {
+    double server = 0.0;
+    double relay = 0.0;  // part of `server`
+    double bots = 0.0;
+};
+
+CpuSplit ReadCpuSplit() {
+    CpuSplit split;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream file(entry.path() / "stat");
+        std::string line;
+        std::getline(file, line);
+        size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        double utime = 0.0, stime = 0.0;
+        // Fields after the name: state is field 3; utime and stime are 14 and 15.
+        for (int index = 3; index <= 15 && rest >> field; ++index) {
+            if (index == 14) utime = std::stod(field);
+            if (index == 15) stime = std::stod(field);
+        }
+        double seconds = (utime + stime) / tick;
+        if (name.starts_with("tessera-relay")) {
+            split.relay += seconds;
+            split.server += seconds;
+        } else if (name.starts_with("tessera-game")) {
+            split.server += seconds;
+        } else {
+            split.bots += seconds;
+        }
+    }
+    return split;
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -45,23 +87,29 @@ void BM_UdpEchoBaseline(benchmark::State& state) {
 void BM_RelayLoad(benchmark::State& state) {
     const int bots = static_cast<int>(state.range(0));
     const double hz = static_cast<double>(state.range(1));
+    const int relayThreads = static_cast<int>(state.range(2));
     auto dir = std::filesystem::temp_directory_path() / ("tessera-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     ItemCatalog catalog = ItemCatalog::FromFile(std::string(TESSERA_SERVER_FIXTURES) + "/items.json");
     tessera::bot::LoadReport report;
-    double cpu = 0.0;
+    CpuSplit cpu;
+    double relayed = 0.0, dropped = 0.0;
     std::vector<double> baseline = tessera::bot::UdpEchoBaseline(5000);
     for (auto _ : state) {
         Store store(dir.string());
         NetConfig netConfig;
         netConfig.bindAddress = "127.0.0.1";
         netConfig.port = 0;
+        netConfig.relayThreads = relayThreads;
         NetServer net(netConfig);
         GameConfig config;
         config.hashCost = PasswordHash::Cost::Minimum;
         GameServer game(config, catalog, store, net);
         net.Attach(game);
-        std::thread serverThread([&net] { net.Run(); });
+        std::thread serverThread([&net] {
+            ::pthread_setname_np(::pthread_self(), "tessera-game");
+            net.Run();
+        });
 
         tessera::bot::LoadOptions options;
         options.port = net.Port();
@@ -70,16 +118,26 @@ void BM_RelayLoad(benchmark::State& state) {
         options.seconds = 5.0;
         options.moveHz = hz;
         options.quiet = true;
-        // One busy receiving thread: sleeping receivers would make every relayed
-        // datagram pay for a thread wake-up inside the server's send call.
-        options.ioThreads = 1;
+        options.ioThreads = kBotThreads;
         // Logins and joins happen before the walk; only the walk is measured.
-        double cpuStart = 0.0, cpuEnd = 0.0;
-        pthread_t serverHandle = serverThread.native_handle();
-        options.onWalkStart = [&] { cpuStart = ThreadCpuSeconds(serverHandle); };
-        options.onWalkEnd = [&] { cpuEnd = ThreadCpuSeconds(serverHandle); };
+        CpuSplit cpuStart, cpuEnd;
+        uint64_t relayedStart = 0, relayedEnd = 0, droppedStart = 0, droppedEnd = 0;
+        options.onWalkStart = [&] {
+            cpuStart = ReadCpuSplit();
+            relayedStart = net.RelayedDatagrams();
+            droppedStart = net.DroppedDatagrams();
+        };
+        options.onWalkEnd = [&] {
+            cpuEnd = ReadCpuSplit();
+            relayedEnd = net.RelayedDatagrams();
+            droppedEnd = net.DroppedDatagrams();
+        };
         report = tessera::bot::RunLoad(options);
-        cpu = cpuEnd - cpuStart;
+        relayed = static_cast<double>(relayedEnd - relayedStart);
+        dropped = static_cast<double>(droppedEnd - droppedStart);
+        cpu.server = cpuEnd.server - cpuStart.server;
+        cpu.relay = cpuEnd.relay - cpuStart.relay;
+        cpu.bots = cpuEnd.bots - cpuStart.bots;
         net.Stop();
         serverThread.join();
     }
@@ -95,18 +153,30 @@ void BM_RelayLoad(benchmark::State& state) {
     state.counters["sent_per_s"] = static_cast<double>(report.sent) / report.seconds;
     state.counters["received_per_s"] = static_cast<double>(report.received) / report.seconds;
     state.counters["expected_per_s"] = hz * bots * (bots - 1);
-    state.counters["server_cpu_pct"] = report.seconds > 0 ? 100.0 * cpu / report.seconds : 0.0;
+    // Positions that arrived out of those the relay owed: every movement sent
+    // goes to the other bots.
+    double moves =
+        static_cast<double>(report.sentByID[static_cast<int>(tessera::ClientPackets::playerMovement)]);
+    double positions =
+        static_cast<double>(report.receivedByID[static_cast<int>(tessera::ServerPackets::playerPosition)]);
+    state.counters["received_pct"] = moves > 0 && bots > 1 ? 100.0 * positions / (moves * (bots - 1)) : 0.0;
+    double seconds = report.seconds > 0 ? report.seconds : 1.0;
+    // Handed to the kernel by the relay threads (0 when the game thread sends).
+    state.counters["relayed_per_s"] = relayed / seconds;
+    state.counters["relay_dropped_per_s"] = dropped / seconds;
+    // Percent of one core; several threads may add up to more than 100.
+    state.counters["server_cpu_pct"] = 100.0 * cpu.server / seconds;
+    state.counters["relay_cpu_pct"] = 100.0 * cpu.relay / seconds;
+    state.counters["bots_cpu_pct"] = 100.0 * cpu.bots / seconds;
 }
 
 BENCHMARK(BM_UdpEchoBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The 200-bot run at 60 Hz asks for 200 x 199 x 60 = 2.4 million datagrams a
 // second; the lower rates show where one game thread's fan-out saturates.
 BENCHMARK(BM_RelayLoad)
-    ->ArgNames({"bots", "hz"})
-    ->Args({20, 60})
-    ->Args({200, 2})
-    ->Args({200, 10})
-    ->Args({200, 60})
+    ->ArgNames({"bots", "hz", "relay_threads"})
+    ->ArgsProduct({{20}, {60}, {0, 4}})
+    ->ArgsProduct({{200}, {2, 60}, {0, 4}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
