@@ -11,8 +11,11 @@
 namespace tessera::server {
 
 Store::Store(const std::string& dataDir) {
-    std::filesystem::create_directories(dataDir);
-    std::string path = (std::filesystem::path(dataDir) / "tessera.db").string();
+    std::string path = dataDir;
+    if (dataDir != kInMemory) {
+        std::filesystem::create_directories(dataDir);
+        path = (std::filesystem::path(dataDir) / "tessera.db").string();
+    }
     db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db->exec("PRAGMA journal_mode=WAL");
     db->exec("PRAGMA synchronous=NORMAL");

@@ -33,8 +33,10 @@ struct AccountRecord {
 // prepared statement with bound values. Used from the game thread only.
 class Store {
 public:
-    // Opens or creates `<dataDir>/tessera.db`. Throws on failure.
+    // Opens or creates `<dataDir>/tessera.db`, or with kInMemory a database
+    // that lives only as long as this object. Throws on failure.
     explicit Store(const std::string& dataDir);
+    static constexpr const char* kInMemory = ":memory:";
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
