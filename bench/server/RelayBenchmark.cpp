@@ -172,11 +172,14 @@ void BM_RelayLoad(benchmark::State& state) {
 
 BENCHMARK(BM_UdpEchoBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The 200-bot run at 60 Hz asks for 200 x 199 x 60 = 2.4 million datagrams a
-// second; the lower rates show where one game thread's fan-out saturates.
+// second; the lower rates show where the fan-out saturates. relay_threads 0
+// sends every relay on the game thread, the way the server did before it had
+// relay threads.
 BENCHMARK(BM_RelayLoad)
     ->ArgNames({"bots", "hz", "relay_threads"})
     ->ArgsProduct({{20}, {60}, {0, 4}})
-    ->ArgsProduct({{200}, {2, 60}, {0, 4}})
+    ->ArgsProduct({{200}, {2}, {0, 4}})
+    ->ArgsProduct({{200}, {60}, {0, 2, 4}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

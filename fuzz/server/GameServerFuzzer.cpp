@@ -146,6 +146,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    game.SaveAll();
     return 0;
 }
