@@ -83,6 +83,7 @@ void Rigidbody2D::CreateBody() {
     previousPosition_ = currentPosition_ = p;
     previousAngle_ = currentAngle_ = angle;
     seenVersion_ = t->version();
+    Shown();
 }
 
 void Rigidbody2D::ReleaseBody(bool rejoin) {
@@ -265,18 +266,33 @@ void Rigidbody2D::Teleport() {
         t->SetPosition({kept.x, kept.y, std::isfinite(t->position().z) ? t->position().z : 0.0f});
         t->SetEulerZ(body_->GetAngle() * Mathf::Rad2Deg);
         seenVersion_ = t->version();
+        Shown();
         return;
     }
     seenVersion_ = t->version();
+    Shown();
     body_->SetTransform(engine::ToB2(p), angle * Mathf::Deg2Rad);
     body_->SetAwake(true);
     previousPosition_ = currentPosition_ = p;
     previousAngle_ = currentAngle_ = angle;
 }
 
+void Rigidbody2D::Shown() {
+    Transform* t = transform();
+    shownPosition_ = t->position();
+    shownAngle_ = t->eulerZ();
+}
+
 void Rigidbody2D::SyncWithTransform() {
     if (!Simulated()) return;
-    if (transform()->version() != seenVersion_) Teleport();
+    Transform* t = transform();
+    if (t->version() != seenVersion_) {
+        if (Vector2(t->position()) == shownPosition_ && t->eulerZ() == shownAngle_) {
+            seenVersion_ = t->version();
+        } else {
+            Teleport();
+        }
+    }
     for (size_t i = 0; i < colliders_.size(); ++i)
         colliders_[i]->SyncWithTransform();
 }
@@ -294,6 +310,7 @@ void Rigidbody2D::CapturePose() {
     t->SetPosition({currentPosition_.x, currentPosition_.y, t->position().z});
     if (t->eulerZ() != currentAngle_) t->SetEulerZ(currentAngle_);
     seenVersion_ = t->version();
+    Shown();
     for (Collider2D* c : colliders_) {
         if (c->gameObject() == gameObject()) c->seenVersion_ = seenVersion_;
     }
@@ -313,6 +330,7 @@ void Rigidbody2D::ApplyInterpolation(float alpha) {
     t->SetPosition({p.x, p.y, t->position().z});
     if (t->eulerZ() != angle) t->SetEulerZ(angle);
     seenVersion_ = t->version();
+    Shown();
     for (Collider2D* c : colliders_) {
         if (c->gameObject() == gameObject()) c->seenVersion_ = seenVersion_;
     }

@@ -95,6 +95,8 @@ private:
     // attached colliders refit when their scale or place on the body changed.
     void SyncWithTransform();
     void Teleport();
+    // Remembers the transform's pose as the one the physics layer put there.
+    void Shown();
     // After a step: remembers the pose and shows it on the transform.
     void CapturePose();
     void ApplyInterpolation(float alpha);
@@ -117,6 +119,10 @@ private:
     // Transform version last written or read by the physics layer; any other
     // value means game code moved the object, which teleports the body.
     uint64_t seenVersion_ = 0;
+    // The pose the physics layer last put on the transform. A new version that still shows it
+    // changed something else (scale, parent), which is no teleport.
+    Vector2 shownPosition_;
+    float shownAngle_ = 0.0f;
     // Poses around the latest step, for interpolation.
     Vector2 previousPosition_;
     float previousAngle_ = 0.0f;

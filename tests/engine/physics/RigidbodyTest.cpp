@@ -181,6 +181,21 @@ TEST(RigidbodyTest, InterpolationDoesNotUndoATeleport) {
     EXPECT_NEAR(body.rb->position().y, 2.0f, 1e-5f);
 }
 
+TEST(RigidbodyTest, TurningAnInterpolatedBodyDoesNotPullItBackToItsDrawnPosition) {
+    TestScene t;
+    Body body = MakeBox({0.0f, 0.0f});
+    body.rb->SetGravityScale(0.0f);
+    body.rb->SetInterpolation(RigidbodyInterpolation2D::Interpolate);
+    body.rb->SetVelocity({10.0f, 0.0f});
+    t.Step(3, 0.01);  // simulated at 0.2, drawn half way back at 0.1
+    ASSERT_NEAR(body.go->transform()->position().x, 0.1f, 1e-4f);
+    // Turning round writes the scale only; the body keeps going from where it is simulated.
+    body.go->transform()->SetLocalScale({-1.0f, 1.0f, 1.0f});
+    t.Step(2, 0.01);
+    EXPECT_NEAR(body.rb->position().x, 0.4f, 1e-4f);
+    EXPECT_NEAR(body.box->bounds().width, 0.7f, 1e-3f);
+}
+
 TEST(RigidbodyTest, ModeNamesAreReadable) {
     EXPECT_STREQ(ToString(RigidbodyType2D::Dynamic), "Dynamic");
     EXPECT_STREQ(ToString(RigidbodyType2D::Kinematic), "Kinematic");
