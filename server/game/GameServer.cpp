@@ -191,6 +191,10 @@ void GameServer::Tick() {
     double now = Now();
     for (auto& [name, lw] : worlds) {
         GrowSeeds(*lw, now);
+        for (int id : lw->players) {
+            Client* c = Find(id);
+            if (c && c->movePending) RelayPosition(*c, *lw);
+        }
         for (auto [layer, x, y] : lw->world.HealTiles(catalog, now, config.healSeconds)) {
             ToWorld(*lw, EditFrame(lw->world, layer, x, y, 0));
         }

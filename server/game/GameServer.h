@@ -80,6 +80,7 @@ private:
         std::string culture;
         std::array<int, 8> clothes{};
         bool noclip = false;
+        bool movePending = false;  // a position the relay limit held back
         RateLimiter authLimit{0.5, 5};
         RateLimiter joinLimit{1.0, 4};
         RateLimiter editLimit{10.0, 10};
@@ -97,6 +98,7 @@ private:
     void HandleJoin(Client& c, Packet& p);
     void HandleLeave(Client& c, Packet& p);
     void HandleMovement(Client& c, Packet& p);
+    void RelayPosition(Client& c, const LoadedWorld& lw);
     void HandleSize(Client& c, Packet& p);
     void HandleAnimation(Client& c, Packet& p);
     void HandleEdit(Client& c, Packet& p);

@@ -130,6 +130,7 @@ void GameServer::HandleJoin(Client& c, Packet& p) {
 void GameServer::LeaveWorld(Client& c, bool silent) {
     LoadedWorld* lw = WorldOf(c);
     c.world.clear();
+    c.movePending = false;
     if (!lw) return;
     lw->players.erase(c.id);
     Packet p(ServerPackets::disconnectUser);
@@ -156,16 +157,27 @@ void GameServer::HandleLeave(Client& c, Packet& p) {
 void GameServer::HandleMovement(Client& c, Packet& p) {
     engine::Vector3 pos = p.ReadVector3();
     LoadedWorld* lw = WorldOf(c);
-    if (!lw || !c.moveLimit.Allow(Now())) return;
+    if (!lw) return;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
     const World& w = lw->world;
-    engine::Vector2 clamped(std::clamp(pos.x, -1.0f, static_cast<float>(w.Width())),
-                            std::clamp(pos.y, -1.0f, static_cast<float>(w.Height())));
-    c.position = clamped;
+    // The position itself is always taken, so reach and pickups follow the
+    // player; only the fan-out is limited. A held-back position goes out on
+    // the next tick, because a client that stops moving sends nothing more.
+    c.position = engine::Vector2(std::clamp(pos.x, -1.0f, static_cast<float>(w.Width())),
+                                 std::clamp(pos.y, -1.0f, static_cast<float>(w.Height())));
+    if (!c.moveLimit.Allow(Now())) {
+        c.movePending = true;
+        return;
+    }
+    RelayPosition(c, *lw);
+}
+
+void GameServer::RelayPosition(Client& c, const LoadedWorld& lw) {
+    c.movePending = false;
     Packet out(ServerPackets::playerPosition);
     out.Write(static_cast<int32_t>(c.id));
-    out.Write(clamped);
-    ToWorldUdp(*lw, Seal(out), c.id);
+    out.Write(c.position);
+    ToWorldUdp(lw, Seal(out), c.id);
 }
 
 void GameServer::HandleSize(Client& c, Packet& p) {

@@ -135,6 +135,44 @@ TEST_F(GameRules, ABrokenBlocksDropIsPickedUpByANearbyPlayer) {
     EXPECT_TRUE(h.transport.Take(2).empty());
 }
 
+TEST_F(GameRules, AWalkFasterThanTheRelayLimitEndsWhereThePlayerStopped) {
+    // A client with a high frame rate walks twenty tiles within one moment.
+    int tx = doorX < world.width / 2 ? doorX + 20 : doorX - 20;
+    int top = world.height - 1;
+    while (top > 0 && FgAt(tx, top) == 0)
+        --top;
+    const int steps = 300;
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / steps;
+        h.Move(1, static_cast<float>(doorX) + t * static_cast<float>(tx - doorX),
+               static_cast<float>(top + 1));
+    }
+    auto relayed = h.transport.Of(2, ServerPackets::playerPosition);
+    ASSERT_FALSE(relayed.empty());
+    ASSERT_LT(relayed.size(), static_cast<size_t>(steps));
+    Clear();
+
+    // Where the player stopped reaches the others on the next tick, once.
+    h.game->Tick();
+    auto flushed = h.transport.Of(2, ServerPackets::playerPosition);
+    ASSERT_EQ(flushed.size(), 1u);
+    EXPECT_TRUE(flushed[0].udp);
+    Packet m = flushed[0].Open();
+    EXPECT_EQ(m.ReadInt(), 1);
+    EXPECT_FLOAT_EQ(m.ReadVector2().x, static_cast<float>(tx));
+    EXPECT_TRUE(h.transport.Of(1, ServerPackets::playerPosition).empty());
+    Clear();
+    h.game->Tick();
+    EXPECT_TRUE(h.transport.Of(2, ServerPackets::playerPosition).empty());
+
+    // Reach is judged from there too: the tile underfoot can be punched.
+    EditTile(1, ItemCatalog::kFist, tx, top);
+    auto edits = Edits(2);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].pos.x, static_cast<float>(tx));
+    EXPECT_EQ(edits[0].pos.y, static_cast<float>(top));
+}
+
 TEST_F(GameRules, PickupsOutOfReachStayOnTheGround) {
     int x = doorX + 1, y = doorY - 1;
     for (int i = 0; i < h.catalog.HealthOf(grass); ++i)
