@@ -70,9 +70,10 @@ void GameServer::HandleJoin(Client& c, Packet& p) {
     p.ReadString();
     std::string requested = p.ReadString();
     std::string culture = p.ReadString();
-    if (!c.joinLimit.Allow(Now())) return;
     std::optional<std::string> name = TextRules::NormalizeWorldName(requested);
-    if (!name) {
+    // A refused join is still answered: the client waits on its loading
+    // screen until either the world or reply 3 arrives.
+    if (!name || !c.joinLimit.Allow(Now())) {
         Packet reply(ServerPackets::reply);
         reply.Write(static_cast<int32_t>(kReplyNoWorld));
         ToClient(c.id, Seal(reply));

@@ -171,6 +171,25 @@ TEST(GameServerWorlds, BadNamesGetReplyThreeAndNoWorld) {
     }
 }
 
+TEST(GameServerWorlds, EveryJoinRequestIsAnsweredEvenWhenTooFrequent) {
+    // A client waits on its loading screen until the world or reply 3 comes.
+    GameHarness h;
+    h.game->OnConnect(1, "127.0.0.1");
+    ASSERT_EQ(h.Auth(1, "alice", "pw", false), 0);
+    h.transport.Take(1);
+    const int requests = 12;
+    for (int i = 0; i < requests; ++i)
+        h.Join(1, i % 2 == 0 ? "ONE" : "TWO");
+    auto worlds = h.transport.Of(1, ServerPackets::tempWorldData);
+    int refused = 0;
+    for (const auto& r : h.transport.Of(1, ServerPackets::reply)) {
+        if (r.Open().ReadInt() == 3) ++refused;
+    }
+    EXPECT_FALSE(worlds.empty());
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(static_cast<int>(worlds.size()) + refused, requests);
+}
+
 TEST(GameServerWorlds, LeavingAndSwitchingWorldsTellTheOthers) {
     GameHarness h;
     h.Enter(1, "alice", "ONE");
