@@ -73,11 +73,19 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
                                   Client* again = Find(clientID);
                                   if (!again) return;
                                   again->authPending = false;
-                                  if (!*ok) {
+                                  // Another session of this account may have
+                                  // saved since the record was read: log in
+                                  // with what is stored now.
+                                  std::optional<AccountRecord> fresh = store.FindAccount(account.name);
+                                  if (!fresh) {
+                                      SendLoginFailure(*again, name, password, kAuthMissing);
+                                      return;
+                                  }
+                                  if (!*ok || fresh->passwordHash != account.passwordHash) {
                                       SendLoginFailure(*again, name, password, kAuthBadPassword);
                                       return;
                                   }
-                                  FinishLogin(clientID, std::move(account), false, password);
+                                  FinishLogin(clientID, std::move(*fresh), false, password);
                               });
         return;
     }

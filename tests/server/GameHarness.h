@@ -57,8 +57,22 @@ public:
     void SendUdp(int clientID, const Frame& frame) override { Record(clientID, frame, true); }
     void Close(int clientID) override { closed.push_back(clientID); }
     void RunBlocking(std::function<void()> work, std::function<void()> done) override {
+        if (holdBlocking) {
+            held.push_back([work = std::move(work), done = std::move(done)] {
+                work();
+                done();
+            });
+            return;
+        }
         work();
         done();
+    }
+    // Finishes the slow work held back while holdBlocking was set, in order.
+    void FinishHeld() {
+        auto jobs = std::move(held);
+        held.clear();
+        for (auto& job : jobs)
+            job();
     }
 
     std::vector<Sent> Take(int clientID) {
@@ -75,6 +89,8 @@ public:
     }
     std::map<int, std::vector<Sent>> outbox;
     std::vector<int> closed;
+    bool holdBlocking = false;
+    std::vector<std::function<void()>> held;
 
 private:
     void Record(int clientID, const Frame& frame, bool udp) {

@@ -99,6 +99,31 @@ TEST(GameServerLogin, SuccessSendsAccountWorldListCatalogAndInventoryInOrder) {
         EXPECT_EQ(line.find("hunter2!"), std::string::npos) << line;
 }
 
+TEST(GameServerLogin, ALoginFinishingAfterTheOldSessionEndedGetsItsLatestData) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    // A second connection logs in while the first is still playing; the
+    // password check takes a while.
+    h.game->OnConnect(2, "127.0.0.1");
+    h.transport.holdBlocking = true;
+    h.Auth(2, "alice", "secret-alice", true);
+    ASSERT_EQ(h.transport.held.size(), 1u);
+    Packet bio(ClientPackets::changeBio);
+    bio.Write(std::string_view("written by the first session"));
+    h.Message(1, bio);
+    h.game->OnDisconnect(1);
+    h.transport.holdBlocking = false;
+    h.transport.FinishHeld();
+
+    auto replies = h.transport.Of(2, ServerPackets::authUser);
+    ASSERT_EQ(replies.size(), 1u);
+    Packet r = replies[0].Open();
+    r.ReadString();
+    r.ReadString();
+    ASSERT_EQ(r.ReadInt(), 0);
+    EXPECT_EQ(r.ReadString(), "written by the first session");
+}
+
 TEST(GameServerLogin, MessagesBeforeLoginChangeNothing) {
     GameHarness h;
     h.game->OnConnect(1, "127.0.0.1");
