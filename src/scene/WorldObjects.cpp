@@ -21,11 +21,14 @@ void BuildWorldObjects(GameManager& game) {
         game.breakingAnimationSprites.push_back(
             engine::Resources::LoadSprite("Images/Textures/Crack " + std::to_string(i)));
     }
-    if (game.GetComponent<PutGridManager>() == nullptr) game.gameObject()->AddComponent<PutGridManager>();
+    auto* grid = game.GetComponent<PutGridManager>();
+    if (grid == nullptr) grid = game.gameObject()->AddComponent<PutGridManager>();
+    grid->putIndicatorTexture = engine::Resources::LoadSprite("Images/UI/put_marker");
     if (WorldManager::instance == nullptr)
         engine::GameObject::Create("WorldManager")->AddComponent<WorldManager>();
     engine::GameObject::Create("Background")->AddComponent<ParallaxBackground>();
-    engine::GameObject::Create("SignToolTip")->AddComponent<SignToolTip>();
+    auto* reach = engine::GameObject::Create("SignToolTip")->AddComponent<SignToolTip>();
+    reach->toolSprite = engine::Resources::LoadSprite("Images/UI/wrench_marker");
     engine::GameObject::Create("CameraManager")->AddComponent<CameraManager>();
 }
 

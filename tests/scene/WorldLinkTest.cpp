@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/Resources.h"
 #include "engine/ui/Canvas.h"
+#include "game/GameManager.h"
 #include "scene/GameScene.h"
 #include "support/TestScene.h"
 #include "ui/UIController.h"
 #include "ui/UIHooks.h"
+#include "world/PutGridManager.h"
+#include "world/SignToolTip.h"
 #include "world/WorldManager.h"
 #include "world/WorldScreens.h"
 
@@ -88,6 +92,29 @@ TEST_F(WorldLinkTest, WithAWorldModelTheMenuEntersThroughIt) {
     EXPECT_EQ(UIHooks::WorldValue(), 750);
     scene.Step();
     EXPECT_EQ(ui->worldName->text(), "GARDEN");
+}
+
+TEST(WorldObjectsTest, PlacementAndReachMarkersGetTheirPicturesFromTheResources) {
+    engine::Resources::SetRoot(TESSERA_TEST_ASSETS_DIR);
+    TestScene scene;
+    SceneOptions options;
+    options.connect = false;
+    BuildGameScene(options);
+    scene.Step();
+    ASSERT_NE(PutGridManager::instance, nullptr);
+    ASSERT_NE(SignToolTip::instance, nullptr);
+    const auto putMarker = engine::Resources::LoadSprite("Images/UI/put_marker");
+    const auto wrenchMarker = engine::Resources::LoadSprite("Images/UI/wrench_marker");
+    ASSERT_NE(putMarker, nullptr);
+    ASSERT_NE(wrenchMarker, nullptr);
+    EXPECT_EQ(PutGridManager::instance->putIndicatorTexture.get(), putMarker.get());
+    EXPECT_EQ(SignToolTip::instance->toolSprite.get(), wrenchMarker.get());
+    const auto& cracks = GameManager::instance->breakingAnimationSprites;
+    ASSERT_EQ(cracks.size(), 4u);
+    for (const auto& crack : cracks)
+        EXPECT_NE(crack, nullptr);
+    WorldScreens::Install(nullptr);
+    UIHooks::Reset();
 }
 
 }  // namespace
