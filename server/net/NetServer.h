@@ -18,7 +18,7 @@ struct NetConfig {
     double saveSeconds = 10.0;
     // Threads that send relayed datagrams beside the game thread; 0 sends
     // them on the game thread itself.
-    int relayThreads = 2;
+    int relayThreads = 4;
 };
 
 // The sockets: one TCP acceptor and one UDP socket on the same port, served
