@@ -26,6 +26,9 @@ void PutGridManager::CreateGrid(int radius) {
         for (int j = 0; j < radius; ++j) {
             auto* go = engine::GameObject::Create("PutGrid", parent);
             go->AddComponent<engine::SpriteRenderer>(putIndicatorTexture)->sortingOrder = 10;
+            // Markers over tiles outside the world keep whatever visibility they
+            // have, so they start as the grid is: hidden until a block is held.
+            go->SetActive(isGridOn);
             Grid marker{go, a + i, a + j};
             if (player != nullptr) Place(marker, player);
             grids.push_back(marker);

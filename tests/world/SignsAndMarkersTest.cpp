@@ -272,5 +272,20 @@ TEST_F(PutGridTest, MarkersHideOverBlocksAndFollowThePlayer) {
     EXPECT_FALSE(markerAt(0, 0)->activeSelf());
 }
 
+TEST_F(PutGridTest, NewMarkersStayHiddenUntilTheGridIsOn) {
+    // Near the left edge some markers lie outside the world, where the frame
+    // never touches their visibility: they must not start out shown.
+    player->transform()->SetPosition({0.1f, 10.0f, 0});
+    grid->CreateGrid(7);
+    scene.Step();
+    for (const auto& g : grid->grids)
+        EXPECT_FALSE(g.grid->activeSelf()) << g.offsetX << "," << g.offsetY;
+    grid->DestroyGrid();
+    grid->SetGridOn();
+    grid->CreateGrid(7);
+    for (const auto& g : grid->grids)
+        EXPECT_TRUE(g.grid->activeSelf()) << g.offsetX << "," << g.offsetY;
+}
+
 }  // namespace
 }  // namespace tessera::test
