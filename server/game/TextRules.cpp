@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace tessera::server::TextRules {
 
@@ -40,27 +41,24 @@ std::optional<std::string> NormalizeWorldName(std::string_view name) {
 namespace {
 
 // Drops "<…>" runs until none is left, so "<<b>b>" cannot rebuild a tag.
-std::string RemoveTags(std::string text) {
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        std::string out;
-        out.reserve(text.size());
-        size_t i = 0;
-        while (i < text.size()) {
-            if (text[i] == '<') {
-                size_t close = text.find_first_of("<>", i + 1);
-                if (close != std::string::npos && text[close] == '>') {
-                    i = close + 1;
-                    changed = true;
-                    continue;
-                }
-            }
-            out.push_back(text[i++]);
+// One pass with a stack of the open "<" still in the output: a ">" closes
+// the innermost one and cuts the tag off the end, which is what removing
+// innermost tags over and over would leave, in linear time even for text
+// that nests thousands deep.
+std::string RemoveTags(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::vector<size_t> open;
+    for (char c : text) {
+        if (c == '>' && !open.empty()) {
+            out.resize(open.back());
+            open.pop_back();
+            continue;
         }
-        text = std::move(out);
+        if (c == '<') open.push_back(out.size());
+        out.push_back(c);
     }
-    return text;
+    return out;
 }
 
 }  // namespace
@@ -74,7 +72,7 @@ std::string StripRichText(std::string_view text, size_t maxBytes) {
         if (u == 0x7F) continue;
         clean.push_back(c);
     }
-    clean = RemoveTags(std::move(clean));
+    clean = RemoveTags(clean);
     if (clean.size() > maxBytes) {
         size_t cut = maxBytes;
         // Step back over UTF-8 continuation bytes so no character is split.

@@ -60,6 +60,24 @@ TEST(TextRules, RichTextTagsCannotSurviveStripping) {
         EXPECT_EQ(TextRules::StripRichText(c.input, 200), c.expected) << c.input;
 }
 
+TEST(TextRules, TagsBuiltFromNestedPiecesAreRemovedAtAnyDepth) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"<a<b>c>kept", "kept"},
+        {"<<b><i>>x", "x"},
+        {"<co<b>lor=red>x</co</b>lor>", "x"},
+        {"> <a", "> <a"},
+        {"a<b<c>d", "a<bd"},
+        // A whole message of nested brackets, as large as one frame allows.
+        {std::string(8000, '<') + "x" + std::string(8000, '>') + "end", "end"},
+        {std::string(8000, '<') + "open", std::string(200, '<')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRules::StripRichText(c.input, 200), c.expected) << c.input.substr(0, 40);
+}
+
 TEST(TextRules, StrippingCutsLongTextOnACharacterBoundary) {
     std::string text = "ab" + std::string("\xC3\xA9");  // "abé": é takes two bytes
     EXPECT_EQ(TextRules::StripRichText(text, 3), "ab");
