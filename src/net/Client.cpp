@@ -1,5 +1,7 @@
 #include "net/Client.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
 #include "net/ClientTcp.h"
@@ -67,9 +69,18 @@ void Client::OnDestroy() {
 void Client::CreateTransports() {
     auto tcp = std::make_shared<TCP>(*this, network_->context());
     auto udp = std::make_shared<UDP>(*this, network_->context(), ip, port);
-    std::lock_guard guard(transportLock_);
-    tcp_ = std::move(tcp);
-    udp_ = std::move(udp);
+    std::shared_ptr<TCP> oldTcp;
+    std::shared_ptr<UDP> oldUdp;
+    {
+        std::lock_guard guard(transportLock_);
+        oldTcp = std::exchange(tcp_, std::move(tcp));
+        oldUdp = std::exchange(udp_, std::move(udp));
+    }
+    // A connection check may have started an attempt on the old transports
+    // after the disconnect; left open, it would feed a second stream into the
+    // dispatch table.
+    if (oldTcp) oldTcp->Close();
+    if (oldUdp) oldUdp->Close();
 }
 
 std::shared_ptr<Client::TCP> Client::tcp() const {

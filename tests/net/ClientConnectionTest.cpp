@@ -221,5 +221,37 @@ TEST_F(ClientConnection, SecondClientDestroysItself) {
     EXPECT_EQ(peer.Connections(), 1);
 }
 
+TEST_F(ClientConnection, SilentServerIsRetriedOnANewStreamAndTheOldOneIsClosed) {
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    scene.RunFor(10.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 1);
+    ASSERT_TRUE(peer.WaitForConnections(2));
+    ASSERT_TRUE(Welcomed(9));
+    ASSERT_TRUE(peer.WaitForDatagrams(1));
+    EXPECT_EQ(peer.Datagrams()[0], Int(9));
+    EXPECT_EQ(peer.ClientUdpPort(), peer.ClientTcpPort());
+    scene.RunFor(12.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 1);
+    EXPECT_EQ(peer.Connections(), 2);
+}
+
+TEST_F(ClientConnection, CleanUpClosesAnAttemptThatTheCheckStartedMeanwhile) {
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    ASSERT_TRUE(Welcomed(4));
+    // The stream drops just before the check's ten seconds are up: the check
+    // sees no id and connects again before the queued clean-up has run.
+    client->Disconnect();
+    client->ConnectToServer();
+    ASSERT_TRUE(peer.WaitForConnections(2));
+    scene.Step(1, 0.0);
+    ASSERT_TRUE(peer.WaitForConnections(3)) << "the clean-up connects again";
+    EXPECT_TRUE(peer.WaitForClientClose(0));
+    EXPECT_TRUE(peer.WaitForClientClose(1)) << "only the clean-up's stream stays open";
+    ASSERT_TRUE(Welcomed(5));
+    EXPECT_EQ(client->tcp()->LocalPort(), peer.ClientTcpPort());
+}
+
 }  // namespace
 }  // namespace tessera

@@ -172,6 +172,11 @@ bool ScriptedPeer::WaitForClientClose() {
     return impl_->WaitUntil([&] { return !impl_->closedByClient.empty() && impl_->closedByClient.back(); });
 }
 
+bool ScriptedPeer::WaitForClientClose(size_t index) {
+    return impl_->WaitUntil(
+        [&] { return index < impl_->closedByClient.size() && impl_->closedByClient[index]; });
+}
+
 std::vector<ScriptedPeer::Bytes> ScriptedPeer::Frames() const {
     std::lock_guard guard(impl_->lock);
     return impl_->frames;

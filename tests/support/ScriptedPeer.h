@@ -37,6 +37,9 @@ public:
     uint16_t ClientTcpPort() const;
     // True once the latest connection has been closed by the client.
     bool WaitForClientClose();
+    // True once connection number `index` (0 for the first accepted) has been
+    // closed by the client.
+    bool WaitForClientClose(size_t index);
 
     // Bodies of the frames received over TCP, in order, over all connections.
     std::vector<Bytes> Frames() const;
