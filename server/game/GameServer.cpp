@@ -94,9 +94,15 @@ void GameServer::OnConnect(int clientID, const std::string& address) {
 void GameServer::OnDisconnect(int clientID) {
     Client* c = Find(clientID);
     if (!c) return;
-    LeaveWorld(*c, false);
-    if (c->account) {
+    // A failed save must not keep the session half open: the account would
+    // stay "in game" for good.
+    try {
+        LeaveWorld(*c, false);
         SaveClient(*c);
+    } catch (const std::exception& e) {
+        engine::Log::Errorf("Saving for connection {} failed: {}", clientID, e.what());
+    }
+    if (c->account) {
         online.erase(TextRules::Lower(c->account->name));
         engine::Log::Infof("Connection {} closed ({})", clientID, c->account->name);
     } else {
@@ -172,6 +178,10 @@ bool GameServer::OnTcpMessage(int clientID, std::span<const uint8_t> body) {
     } catch (const PacketError& e) {
         engine::Log::Warningf("Malformed message from {}: {}", clientID, e.what());
         return false;
+    } catch (const std::exception& e) {
+        // Storage and other failures end this connection, not the server.
+        engine::Log::Errorf("Message from {} failed: {}", clientID, e.what());
+        return false;
     }
 }
 
@@ -183,6 +193,9 @@ bool GameServer::OnUdpMessage(int clientID, std::span<const uint8_t> body) {
         if (p.ReadInt() == static_cast<int>(ClientPackets::playerMovement)) HandleMovement(*c, p);
         return true;
     } catch (const PacketError&) {
+        return false;
+    } catch (const std::exception& e) {
+        engine::Log::Errorf("Datagram from {} failed: {}", clientID, e.what());
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
 #include "GameHarness.h"
@@ -455,6 +456,37 @@ TEST(GameServerRelays, FishingLinesReachTheOthersAndCraftRequestsAreNotLines) {
 
 namespace tessera::server {
 namespace {
+
+TEST(GameServerWorlds, AStorageFailureEndsOnlyTheConnectionThatMetIt) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.Enter(2, "bob", "START");
+    {
+        // Another program breaks the database under the running server.
+        SQLite::Database db(h.temp->Str() + "/tessera.db", SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE worlds");
+    }
+    h.transport.Take(1);
+    h.transport.Take(2);
+    Packet join(ClientPackets::welcomeReceived);
+    join.Write(static_cast<int32_t>(1));
+    join.Write(std::string_view("alice"));
+    join.Write(std::string_view("ELSEWHERE"));
+    join.Write(std::string_view("en-US"));
+    join.ToArray();
+    bool kept = true;
+    ASSERT_NO_THROW(kept = h.game->OnTcpMessage(1, std::span<const uint8_t>(join.ToArray())));
+    EXPECT_FALSE(kept);
+    ASSERT_NO_THROW(h.game->OnDisconnect(1));
+
+    // The game goes on for everyone else.
+    h.now += 10.0;
+    h.Chat(2, "still here");
+    EXPECT_EQ(h.transport.Of(2, ServerPackets::sendChatMessage).size(), 1u);
+    // The last player leaving cannot save the world, yet still leaves fully.
+    ASSERT_NO_THROW(h.game->OnDisconnect(2));
+    EXPECT_EQ(h.game->PlayersIn("START"), 0);
+}
 
 TEST(GameServerWorlds, StoredItemsTheCatalogLacksAreEmptiedOnLoad) {
     GameHarness h;
