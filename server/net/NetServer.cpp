@@ -2,8 +2,6 @@
 
 #include <asio.hpp>
 
-#include <sys/socket.h>
-
 #include <array>
 #include <deque>
 #include <unordered_map>
