@@ -50,22 +50,64 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::span<cons
     return texture;
 }
 
+namespace {
+uint32_t BigEndian(std::span<const uint8_t> b, size_t at, size_t bytes) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        v = (v << 8) | b[at + i];
+    return v;
+}
+
+// The size a JPEG names in its frame header, found by walking the segments before it.
+bool JpegSize(std::span<const uint8_t> b, uint32_t& width, uint32_t& height) {
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return false;
+        uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length follows
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // image data before any frame header
+        size_t length = BigEndian(b, at + 2, 2);
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 9 > b.size()) return false;
+            height = BigEndian(b, at + 5, 2);
+            width = BigEndian(b, at + 7, 2);
+            return true;
+        }
+        if (length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+}  // namespace
+
 bool Texture::DecodeImage(std::span<const uint8_t> encoded, int& width, int& height,
                           std::vector<uint8_t>& rgba) {
     if (encoded.empty()) return false;
-    // A PNG names its size up front; a picture far larger than any the game uses is refused before
-    // the decoder tries to allocate it.
+    // Pictures come from web servers. Only formats whose header names the size are decoded, and a
+    // picture far larger than any the game uses is refused before a decoder tries to allocate it.
     static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint32_t declaredWidth = 0, declaredHeight = 0;
+    const char* type = nullptr;
     if (encoded.size() >= 24 && std::equal(kPngSignature, kPngSignature + 8, encoded.begin())) {
-        auto be32 = [&](size_t at) {
-            return (uint32_t(encoded[at]) << 24) | (uint32_t(encoded[at + 1]) << 16) |
-                   (uint32_t(encoded[at + 2]) << 8) | uint32_t(encoded[at + 3]);
-        };
-        if (be32(16) > kMaxImageSide || be32(20) > kMaxImageSide) return false;
+        declaredWidth = BigEndian(encoded, 16, 4);
+        declaredHeight = BigEndian(encoded, 20, 4);
+        type = "PNG";
+    } else if (encoded.size() >= 4 && encoded[0] == 0xFF && encoded[1] == 0xD8 &&
+               JpegSize(encoded, declaredWidth, declaredHeight)) {
+        type = "JPG";
     }
+    if (!type || declaredWidth > kMaxImageSide || declaredHeight > kMaxImageSide) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
     if (!rw) return false;
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type);
     if (!loaded) return false;
     if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxImageSide || loaded->h > kMaxImageSide) {
         SDL_FreeSurface(loaded);

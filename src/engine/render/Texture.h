@@ -35,8 +35,8 @@ public:
     static std::shared_ptr<Texture> LoadFile(const std::string& path);
     // An encoded image (PNG, JPEG) in memory; null when it cannot be decoded.
     static std::shared_ptr<Texture> LoadBytes(std::span<const uint8_t> encoded);
-    // Decodes an image into RGBA rows from the top; false when it cannot be decoded or is larger than
-    // kMaxImageSide on a side. Thread-safe.
+    // Decodes a PNG or JPEG image into RGBA rows from the top; false when it cannot be decoded, is in
+    // another format, or is larger than kMaxImageSide on a side. Thread-safe.
     static bool DecodeImage(std::span<const uint8_t> encoded, int& width, int& height,
                             std::vector<uint8_t>& rgba);
 

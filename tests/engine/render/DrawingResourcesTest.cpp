@@ -1,4 +1,8 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "RenderFixture.h"
 #include "engine/render/DebugOverlay.h"
@@ -69,6 +73,43 @@ TEST(Texture, DecodingRefusesGarbageAndOversizedPictures) {
                                  0x86, 0xa0, 8,   6,   0,    0,    0,    0,    0,    0, 0};
     EXPECT_FALSE(engine::Texture::DecodeImage(huge, w, h, rgba));
     EXPECT_EQ(engine::Texture::LoadBytes(huge), nullptr);
+}
+
+// An 8 x 8 picture saved by SDL in the given format.
+std::vector<uint8_t> Encoded(bool jpeg) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    std::vector<uint8_t> bytes(64 * 1024);
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    int ok = jpeg ? IMG_SaveJPG_RW(surface, out, 0, 90) : SDL_SaveBMP_RW(surface, out, 0);
+    bytes.resize(ok == 0 ? static_cast<size_t>(SDL_RWtell(out)) : 0);
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+TEST(Texture, DecodesOnlyPicturesWhoseSizeIsCheckedBeforeDecoding) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> jpeg = Encoded(true);
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_TRUE(engine::Texture::DecodeImage(jpeg, w, h, rgba));
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+    // The same few hundred bytes claiming 20000 x 20000 pixels.
+    bool patched = false;
+    for (size_t i = 2; i + 8 < jpeg.size() && !patched; ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = 20000 >> 8;
+            jpeg[i + 6] = jpeg[i + 8] = 20000 & 0xFF;
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_FALSE(engine::Texture::DecodeImage(jpeg, w, h, rgba));
+    // Formats whose header is not read first are not handed to a decoder at all.
+    std::vector<uint8_t> bmp = Encoded(false);
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_FALSE(engine::Texture::DecodeImage(bmp, w, h, rgba));
 }
 
 TEST(Sprite, MadeInCodeDefaultsToACentredPivotAndAHundredPixelsPerUnit) {
