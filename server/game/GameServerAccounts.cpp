@@ -1,5 +1,7 @@
 #include "server/game/GameServer.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
@@ -60,6 +62,18 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
     std::optional<AccountRecord> existing = store.FindAccount(trimmed);
     int clientID = c.id;
     c.authPending = true;
+    // The finishing steps run later from the event loop, where a storage
+    // failure would end the whole server; it becomes a failed login instead.
+    auto guarded = [this, clientID, name, password](std::function<void()> step) {
+        return [this, clientID, name, password, step = std::move(step)] {
+            try {
+                step();
+            } catch (const std::exception& e) {
+                engine::Log::Errorf("Login on connection {} failed: {}", clientID, e.what());
+                if (Client* again = Find(clientID)) SendLoginFailure(*again, name, password, kAuthError);
+            }
+        };
+    };
     if (isLogin) {
         if (!existing) {
             c.authPending = false;
@@ -69,7 +83,7 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
         auto ok = std::make_shared<bool>(false);
         std::string hash = existing->passwordHash;
         transport.RunBlocking([ok, hash, password] { *ok = PasswordHash::Verify(hash, password); },
-                              [this, clientID, ok, account = *existing, name, password]() mutable {
+                              guarded([this, clientID, ok, account = *existing, name, password]() mutable {
                                   Client* again = Find(clientID);
                                   if (!again) return;
                                   again->authPending = false;
@@ -86,7 +100,7 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
                                       return;
                                   }
                                   FinishLogin(clientID, std::move(*fresh), false, password);
-                              });
+                              }));
         return;
     }
     if (existing) {
@@ -105,7 +119,7 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
                 *failed = true;
             }
         },
-        [this, clientID, hash, failed, trimmed, email, name, password] {
+        guarded([this, clientID, hash, failed, trimmed, email, name, password] {
             Client* again = Find(clientID);
             if (!again) return;
             again->authPending = false;
@@ -124,7 +138,7 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
                 return;
             }
             FinishLogin(clientID, std::move(account), true, password);
-        });
+        }));
 }
 
 void GameServer::FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password) {
@@ -135,6 +149,8 @@ void GameServer::FinishLogin(int clientID, AccountRecord account, bool created, 
         SendLoginFailure(*c, account.name, password, kAuthInGame);
         return;
     }
+    // Read before the session changes, so a failing read leaves it logged out.
+    std::string owned = OwnedWorlds(account.name);
     online.insert(key);
     c->inventory = Inventory::FromStorageJson(account.inventory);
     c->clothes.fill(0);
@@ -164,7 +180,7 @@ void GameServer::FinishLogin(int clientID, AccountRecord account, bool created, 
     p.Write(static_cast<int32_t>(c->account->role));
     p.Write(static_cast<int64_t>(c->account->orbels));
     p.Write(c->account->friends);
-    p.Write(OwnedWorlds(c->account->name));
+    p.Write(owned);
     ToClient(clientID, Seal(p));
     SendWorldList(*c);
     SendItemCatalog(*c);

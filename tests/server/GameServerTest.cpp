@@ -125,6 +125,31 @@ TEST(GameServerLogin, ALoginFinishingAfterTheOldSessionEndedGetsItsLatestData) {
     EXPECT_EQ(r.ReadString(), "written by the first session");
 }
 
+TEST(GameServerLogin, AStorageFailureWhileFinishingALoginIsAFailedLogin) {
+    GameHarness h;
+    h.game->OnConnect(1, "127.0.0.1");
+    h.transport.holdBlocking = true;
+    h.Auth(1, "alice", "pw", false);
+    ASSERT_EQ(h.transport.held.size(), 1u);
+    {
+        SQLite::Database db(h.temp->Str() + "/tessera.db", SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE worlds");
+    }
+    ASSERT_NO_THROW(h.transport.FinishHeld());
+    auto replies = h.transport.Of(1, ServerPackets::authUser);
+    ASSERT_EQ(replies.size(), 1u);
+    Packet r = replies[0].Open();
+    EXPECT_EQ(r.ReadString(), "alice");
+    EXPECT_EQ(r.ReadString(), "pw");
+    EXPECT_EQ(r.ReadInt(), 4);
+    EXPECT_EQ(r.UnreadLength(), 0);
+    EXPECT_TRUE(h.transport.Of(1, ServerPackets::sendInventoryData).empty());
+    // Not half logged in: world requests are still ignored.
+    h.transport.Take(1);
+    h.Join(1, "START");
+    EXPECT_TRUE(h.transport.Take(1).empty());
+}
+
 TEST(GameServerLogin, MessagesBeforeLoginChangeNothing) {
     GameHarness h;
     h.game->OnConnect(1, "127.0.0.1");
