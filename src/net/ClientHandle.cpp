@@ -60,6 +60,13 @@ void Welcome(Packet& _packet) {
     _packet.ReadString();
     const int32_t id = _packet.ReadInt();
     const std::string textureURL = _packet.ReadString();
+    // The stream it came on dropped before it was handled. That disconnect saw
+    // no datagram socket and queued no clean-up, so an id stored now would end
+    // the connection check and nothing would ever connect again.
+    if (!Client::isConnected) {
+        engine::Log::Info("Welcome after the connection was lost; waiting for the next attempt.");
+        return;
+    }
     Client::myId = id;
     ConnectionHooks::OnTextureAddress(textureURL);
     Client* client = Client::instance;
@@ -67,6 +74,8 @@ void Welcome(Packet& _packet) {
     const auto tcp = client->tcp();
     const auto udp = client->udp();
     if (tcp && udp) udp->Connect(tcp->LocalPort());
+    // The same when the stream dropped while this ran.
+    if (!Client::isConnected) Client::myId = 0;
 }
 
 }  // namespace ClientHandle

@@ -253,5 +253,26 @@ TEST_F(ClientConnection, CleanUpClosesAnAttemptThatTheCheckStartedMeanwhile) {
     EXPECT_EQ(client->tcp()->LocalPort(), peer.ClientTcpPort());
 }
 
+TEST_F(ClientConnection, WelcomeOfAStreamThatIsAlreadyGoneIsIgnoredAndTheCheckReconnects) {
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    // The stream ends right behind the welcome: the disconnect happens on the
+    // network thread while the welcome still waits for the main thread.
+    peer.SendFrame(Welcome(12));
+    peer.CloseConnection();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Client::isConnected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(Client::isConnected);
+    scene.Step(1, 0.0);
+    EXPECT_EQ(Client::myId, 0) << "a client id without a connection would stop the retries";
+    scene.RunFor(10.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 1);
+    ASSERT_TRUE(peer.WaitForConnections(2));
+    ASSERT_TRUE(Welcomed(13));
+    ASSERT_TRUE(peer.WaitForDatagrams(1));
+    EXPECT_EQ(peer.Datagrams()[0], Int(13));
+}
+
 }  // namespace
 }  // namespace tessera
