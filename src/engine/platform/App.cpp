@@ -145,11 +145,13 @@ int App::Run() {
 }
 
 void App::Close() {
+    // The destructor closes too; only the first close after an open sums up the run.
+    const bool wasOpen = device_ != nullptr;
     if (pumpSource_) Input::RemoveEventSource(pumpSource_);
     pumpSource_ = 0;
     script_.reset();
     WebRequest::ShutdownAll();
-    Resources::LogMissSummary();
+    if (wasOpen) Resources::LogMissSummary();
     Audio::Close();
     if (device_) {
         RenderSystem::SetOutput(nullptr);

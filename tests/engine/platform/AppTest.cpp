@@ -5,10 +5,12 @@
 #include "TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
+#include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -114,6 +116,22 @@ TEST_F(AppRun, InputScriptDrivesTheRunTakesScreenshotsAndQuits) {
     EXPECT_EQ(watcher->frames, 4) << "quit at 0.2 s ends the run after that frame";
     EXPECT_TRUE(std::filesystem::exists(dir / "mid.png"));
     app.Close();
+}
+
+TEST_F(AppRun, ClosingTwiceSumsUpMissingResourcesOnce) {
+    engine::LogCapture log;
+    {
+        engine::AppOptions options;
+        options.nullOutput = true;
+        options.frames = 1;
+        engine::Engine engine;
+        App app(options);
+        ASSERT_TRUE(app.Open(engine));
+        EXPECT_EQ(engine::Resources::LoadSprite("Nowhere/Missing"), nullptr);
+        app.Run();
+        app.Close();
+    }  // the destructor closes again
+    EXPECT_EQ(log.Count("lookups found nothing"), 1u);
 }
 
 TEST_F(AppRun, MissingInputScriptFailsToOpen) {
