@@ -320,7 +320,10 @@ void WorldManager::ApplyForeground(Block& cell) {
     PlatformUtility::MakePlatform(go, cell.id);
     bool solid = item.isSolid;
     if (cell.id == kDoorItem) {
-        if (go->GetComponent<DoorBlock>() == nullptr) {
+        if (auto* kept = go->GetComponent<DoorBlock>()) {
+            // The edit showed the item's own picture; the door shows its state again.
+            kept->Refresh();
+        } else {
             auto* door = go->AddComponent<DoorBlock>();
             door->openSprite = gm->BlockSprite(kDoorOpenSprite);
             door->closedSprite = gm->BlockSprite(kDoorClosedSprite);

@@ -382,5 +382,20 @@ TEST_F(DoorTest, ReplacingTheDoorRemovesItAtOnce) {
     EXPECT_FALSE(DoorBlock::IsOwner("Alice", "Alic"));
 }
 
+TEST_F(DoorTest, ADamagingEditKeepsTheDoorShowingItsState) {
+    wm->ownerName = "Alice";
+    PlaceAt(4.5f);
+    ASSERT_TRUE(ShowsOpen());
+    // The owner punches the open door: the edit redraws the tile with the
+    // item's own picture, and the door must show itself open again.
+    Apply(ids::door, 60, {5, 5});
+    scene.Step();
+    EXPECT_TRUE(ShowsOpen());
+    PlaceAt(9.0f);
+    Apply(ids::door, 30, {5, 5});
+    scene.Step();
+    EXPECT_TRUE(ShowsClosed());
+}
+
 }  // namespace
 }  // namespace tessera::test
