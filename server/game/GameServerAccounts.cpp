@@ -336,12 +336,23 @@ void GameServer::HandleAuthData(Client& c, Packet& p) {
                 SendNotification(*again, "<color=red>Warning", "Password doesn't match", 3.0f);
                 return;
             }
+            AccountRecord before = *again->account;
             if (what == 0) {
                 again->account->passwordHash = *newHash;
             } else {
                 again->account->email = TextRules::Trim(value);
             }
-            SaveClient(*again);
+            try {
+                SaveClient(*again);
+            } catch (const std::exception& e) {
+                // Runs from the event loop: a storage failure must not end the
+                // server, and a change that was not stored is taken back.
+                engine::Log::Errorf("Account change on connection {} failed: {}", clientID, e.what());
+                again->account->passwordHash = before.passwordHash;
+                again->account->email = before.email;
+                SendNotification(*again, "<color=red>Warning", "An error occured", 3.0f);
+                return;
+            }
             SendNotification(*again, "Account", what == 0 ? "Password changed" : "E-mail changed", 3.0f);
         });
 }

@@ -447,6 +447,39 @@ TEST(GameServerChat, ChangeAuthDataChecksThePassword) {
 namespace tessera::server {
 namespace {
 
+TEST(GameServerChat, ChangeAuthDataThatCannotBeStoredIsReportedAndTakenBack) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.transport.Take(1);
+    h.transport.holdBlocking = true;
+    Packet change(ClientPackets::changeAuthData);
+    change.Write(std::string_view("secret-alice"));
+    change.Write(std::string_view("newpass"));
+    change.Write(static_cast<int32_t>(0));
+    h.Message(1, change);
+    ASSERT_EQ(h.transport.held.size(), 1u);
+    {
+        SQLite::Database db(h.temp->Str() + "/tessera.db", SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE accounts");
+    }
+    ASSERT_NO_THROW(h.transport.FinishHeld());
+    auto notes = h.transport.Of(1, ServerPackets::sendNotification);
+    ASSERT_EQ(notes.size(), 1u);
+    Packet n = notes[0].Open();
+    n.ReadString();
+    EXPECT_EQ(n.ReadString(), "An error occured");
+    // The old password is still the one the server checks against.
+    h.transport.holdBlocking = false;
+    h.transport.Take(1);
+    h.now += 10.0;
+    h.Message(1, change);
+    notes = h.transport.Of(1, ServerPackets::sendNotification);
+    ASSERT_EQ(notes.size(), 1u);
+    Packet again = notes[0].Open();
+    again.ReadString();
+    EXPECT_EQ(again.ReadString(), "An error occured");
+}
+
 TEST(GameServerRelays, FishingLinesReachTheOthersAndCraftRequestsAreNotLines) {
     GameHarness h;
     h.Enter(1, "alice", "START");
