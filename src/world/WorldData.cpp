@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -73,6 +74,11 @@ std::vector<TileEntry> ParseTileList(std::string_view text, size_t maxEntries) {
 
 std::vector<SignEntry> ParseSignList(std::string_view text) {
     std::vector<SignEntry> entries;
+    ForEachSign(text, [&](SignEntry e) { entries.push_back(std::move(e)); });
+    return entries;
+}
+
+void ForEachSign(std::string_view text, const std::function<void(SignEntry)>& fn) {
     ForEachEntry(text, [&](std::string_view entry) {
         const size_t first = entry.find(':');
         if (first == std::string_view::npos)
@@ -84,9 +90,8 @@ std::vector<SignEntry> ParseSignList(std::string_view text) {
                                        : entry.substr(first + 1, second - first - 1);
         const size_t caret = entry.rfind('^');
         const std::string_view body = caret == std::string_view::npos ? entry : entry.substr(caret + 1);
-        entries.push_back({{ParseCoordinate(x), ParseCoordinate(y)}, std::string(body)});
+        fn({{ParseCoordinate(x), ParseCoordinate(y)}, std::string(body)});
     });
-    return entries;
 }
 
 }  // namespace tessera::WorldData

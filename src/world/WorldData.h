@@ -39,9 +39,12 @@ struct SignEntry {
     std::string text;
 };
 
-// The entries after the first "|", each "x:y:...^text"; the text is what
-// follows the last "^", or the whole entry when it has none. Throws
+// Calls fn for the entries after the first "|", each "x:y:...^text", in
+// order, so that a failure leaves the earlier entries applied; the text is
+// what follows the last "^", or the whole entry when it has none. Throws
 // std::runtime_error when a coordinate does not parse.
+void ForEachSign(std::string_view text, const std::function<void(SignEntry)>& fn);
+// The same, collected.
 std::vector<SignEntry> ParseSignList(std::string_view text);
 
 }  // namespace WorldData

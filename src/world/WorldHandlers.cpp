@@ -104,10 +104,10 @@ void ClientHandle::GetWorldData(Packet& _packet) {
     else
         screens.SetClaimButton(false, "");
 
-    for (const auto& sign : WorldData::ParseSignList(signList)) {
-        if (!wm->signs.emplace(sign.position, sign.text).second)
+    WorldData::ForEachSign(signList, [wm](WorldData::SignEntry sign) {
+        if (!wm->signs.emplace(sign.position, std::move(sign.text)).second)
             throw std::runtime_error("Sign listed twice in world data");
-    }
+    });
     screens.SetLoadingStatus("Loading... (Loaded Signs Data 3/6)");
 
     wm->SetWorldData(foreground, background, width, height);

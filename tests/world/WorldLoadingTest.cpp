@@ -161,13 +161,14 @@ TEST_F(WorldLoadingTest, FailuresEndTheLoadKeepingWhatWasBuilt) {
         const char* what;
         std::string foreground;
         std::string signs;
-        int builtDirt;  // foreground tiles set before the failure
+        int builtDirt;     // foreground tiles set before the failure
+        size_t signsKept;  // signs stored before the failure
     } cases[] = {
-        {"item outside the catalog", "|5:100|5:100|9999:1|5:100", "", 2},
-        {"entry that does not parse", "|5:100|x:1", "", 1},
-        {"more entries than tiles", "|5:100|5:100|5:100|5:100|5:100|5:100|5:100", "", 6},
-        {"sign listed twice", "|5:100", "|1:1:^a|1:1:^b", -1},
-        {"sign coordinate that does not parse", "|5:100", "|one:1:^a", -1},
+        {"item outside the catalog", "|5:100|5:100|9999:1|5:100", "|1:1:^a", 2, 1},
+        {"entry that does not parse", "|5:100|x:1", "", 1, 0},
+        {"more entries than tiles", "|5:100|5:100|5:100|5:100|5:100|5:100|5:100", "", 6, 0},
+        {"sign listed twice", "|5:100", "|1:1:^a|1:1:^b", -1, 1},
+        {"sign coordinate that does not parse", "|5:100", "|2:0:^ok|one:1:^a|2:1:^late", -1, 1},
     };
     for (const auto& c : cases) {
         if (wm->worldDataFilled) Reply(1);
@@ -179,6 +180,7 @@ TEST_F(WorldLoadingTest, FailuresEndTheLoadKeepingWhatWasBuilt) {
         EXPECT_ANY_THROW(ClientHandle::GetWorldData(p)) << c.what;
         EXPECT_TRUE(screens.loadingShown) << c.what;
         EXPECT_TRUE(wm->worldDataFilled) << c.what;
+        EXPECT_EQ(wm->signs.size(), c.signsKept) << c.what;
         if (c.builtDirt < 0) {
             EXPECT_EQ(wm->worldLayers[0], nullptr) << c.what;  // failed before the tiles
             continue;
