@@ -47,6 +47,10 @@ GameServer::LoadedWorld& GameServer::OpenWorld(const std::string& name) {
             }
         }
     }
+    // The same goes for pickups, which every client draws from the catalog.
+    std::erase_if(w.Drops(), [&](const auto& entry) {
+        return entry.second.itemID == 0 || !catalog.Has(entry.second.itemID);
+    });
     return *worlds.emplace(name, std::move(lw)).first->second;
 }
 

@@ -552,6 +552,8 @@ TEST(GameServerWorlds, StoredItemsTheCatalogLacksAreEmptiedOnLoad) {
     odd.At(0, 1, 1) = {999, 5};
     odd.At(1, 2, 2) = {-3, 1};
     odd.At(0, 3, 0) = {2, 1};  // damaged dirt
+    odd.AddDrop(999, 1, engine::Vector2(1.0f, 1.0f));
+    odd.AddDrop(2, 3, engine::Vector2(2.0f, 1.0f));
     h.store->SaveWorld(odd);
     h.Enter(1, "alice", "ODD");
     auto data = h.transport.Of(1, ServerPackets::tempWorldData);
@@ -561,6 +563,12 @@ TEST(GameServerWorlds, StoredItemsTheCatalogLacksAreEmptiedOnLoad) {
     EXPECT_EQ(w.fg[1 * 4 + 1].first, 0);
     EXPECT_EQ(w.bg[2 * 4 + 2].first, 0);
     EXPECT_EQ(w.fg[3], (std::pair<int, int>{2, h.catalog.HealthOf(2)}));
+    auto drops = h.transport.Of(1, ServerPackets::createDroppedItem);
+    ASSERT_EQ(drops.size(), 1u);
+    Packet d = drops[0].Open();
+    d.ReadInt();
+    EXPECT_EQ(d.ReadInt(), 2);
+    EXPECT_EQ(d.ReadInt(), 3);
 }
 
 }  // namespace
