@@ -63,15 +63,18 @@ void Welcome(Packet& _packet) {
     // The stream it came on dropped before it was handled. That disconnect saw
     // no datagram socket and queued no clean-up, so an id stored now would end
     // the connection check and nothing would ever connect again.
-    if (!Client::isConnected) {
+    // Likewise a welcome of an earlier attempt that arrives once the check has
+    // started a new one: until the new stream is connected it has no local
+    // port for the datagram socket, and the id would stop the retries.
+    Client* client = Client::instance;
+    const auto tcp = client != nullptr ? client->tcp() : nullptr;
+    if (!Client::isConnected || (tcp && tcp->LocalPort() == 0)) {
         engine::Log::Info("Welcome after the connection was lost; waiting for the next attempt.");
         return;
     }
     Client::myId = id;
     ConnectionHooks::OnTextureAddress(textureURL);
-    Client* client = Client::instance;
     if (client == nullptr) return;
-    const auto tcp = client->tcp();
     const auto udp = client->udp();
     if (tcp && udp) udp->Connect(tcp->LocalPort());
     // The same when the stream dropped while this ran.

@@ -274,5 +274,28 @@ TEST_F(ClientConnection, WelcomeOfAStreamThatIsAlreadyGoneIsIgnoredAndTheCheckRe
     EXPECT_EQ(peer.Datagrams()[0], Int(13));
 }
 
+TEST_F(ClientConnection, WelcomeOfAnEarlierAttemptIsIgnoredWhileTheNewOneIsNotConnected) {
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    peer.SendFrame(Welcome(21));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ThreadManager::PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(ThreadManager::PendingCount(), 1u);
+    // The check gives up on that stream just as its welcome comes in, and the
+    // new attempt finds no server.
+    client->port = test::UnusedLoopbackPort();
+    client->ConnectToServer();
+    scene.Step(1, 0.0);
+    EXPECT_EQ(Client::myId, 0) << "the welcome belongs to a stream that is closed";
+    client->port = peer.port();
+    scene.RunFor(10.0, 0.25);
+    EXPECT_EQ(CountLines(scene.log, "Cannot connect to the server,\ntrying again!"), 1);
+    ASSERT_TRUE(peer.WaitForConnections(2));
+    ASSERT_TRUE(Welcomed(22));
+    ASSERT_TRUE(peer.WaitForDatagrams(1));
+    EXPECT_EQ(peer.ClientUdpPort(), peer.ClientTcpPort());
+}
+
 }  // namespace
 }  // namespace tessera
