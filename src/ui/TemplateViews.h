@@ -15,6 +15,9 @@ public:
     engine::Ref<engine::Text> body;
     // Button copies go under this row.
     engine::Ref<engine::Transform> buttonRow;
+    // Set once a button closed it or a newer dialog replaced it; its buttons
+    // then do nothing while it shrinks away.
+    bool closing = false;
 };
 
 // The parts of a dialog button copy.

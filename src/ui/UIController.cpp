@@ -188,6 +188,10 @@ void UIController::CreateDialog(const std::string& title, const std::string& tex
         if (child->name != "Darkscreen" && !child->IsPendingDestroy()) open.push_back(child);
     }
     for (engine::GameObject* child : open) {
+        if (auto* view = child->GetComponent<DialogView>()) {
+            if (view->closing) continue;
+            view->closing = true;
+        }
         SetActive(child, false);
         engine::Destroy(child, 1.0f);
     }
@@ -204,6 +208,7 @@ void UIController::CreateDialog(const std::string& title, const std::string& tex
     if (!button || !view->buttonRow) return;
 
     const Object dialogRef = copy;
+    const engine::Ref<DialogView> viewRef = view;
     const size_t count = std::min({buttons.size(), buttonType.size(), actions.size()});
     for (size_t i = 0; i < count; ++i) {
         engine::GameObject* b = button(view->buttonRow.Get());
@@ -217,7 +222,10 @@ void UIController::CreateDialog(const std::string& title, const std::string& tex
         if (parts->label) parts->label->SetText(buttons[i]);
         if (!parts->button) continue;
         std::function<void()> action = actions[i];
-        parts->button->onClick.AddListener([this, dialogRef, action] {
+        parts->button->onClick.AddListener([this, dialogRef, viewRef, action] {
+            DialogView* v = viewRef.Get();
+            if (v == nullptr || v->closing) return;
+            v->closing = true;
             if (action) action();
             SetActive(dialogRef.Get(), false);
             SetActive(dialogDarkscreen.Get(), false);

@@ -182,6 +182,32 @@ TEST_F(DialogTest, AButtonWithoutAnActionJustCloses) {
     EXPECT_TRUE(OpenDialogs().empty());
 }
 
+TEST_F(DialogTest, AClosingDialogsButtonsRunNoMoreActions) {
+    Build();
+    int claims = 0, firsts = 0;
+    ui->CreateDialog("Claim", "really?", {"Claim"}, {0}, {[&] { ++claims; }});
+    scene.Step(30);
+    engine::Button* claim = DialogButtons(OpenDialogs().at(0))[0];
+    claim->Press();
+    scene.Step(1);
+    claim->Press();  // again while it shrinks
+    EXPECT_EQ(claims, 1);
+
+    // A dialog closed by a newer one is closing too: its button neither acts
+    // nor takes the newer dialog's backdrop down.
+    ui->CreateDialog("First", "one", {"Ok"}, {0}, {[&] { ++firsts; }});
+    scene.Step(30);
+    engine::Button* old = DialogButtons(OpenDialogs().at(0))[0];
+    ui->CreateDialog("Second", "two", {"Ok"}, {0}, {std::function<void()>()});
+    scene.Step(1);
+    old->Press();
+    EXPECT_EQ(firsts, 0);
+    scene.Step(30);
+    EXPECT_TRUE(ui->dialogDarkscreen->activeSelf());
+    ASSERT_EQ(OpenDialogs().size(), 1u);
+    EXPECT_EQ(OpenDialogs()[0]->title->text(), "Second");
+}
+
 class NotificationTest : public MenuSceneTest {};
 
 TEST_F(NotificationTest, FadesInHoldsFadesOutAndIsDestroyedOnTheManualClock) {
