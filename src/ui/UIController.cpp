@@ -247,12 +247,13 @@ engine::Routine UIController::CreateNotification(std::string title, std::string 
         if (view->title) view->title->SetText(title);
         if (view->body) view->body->SetText(text);
     }
+    // The copy may be destroyed while this waits; only the handles are read after.
+    const engine::Ref<engine::GameObject> ref = copy;
     const engine::Ref<NotificationMovement> movement = copy->GetComponent<NotificationMovement>();
     if (movement) movement->state = true;
     co_await engine::Wait(time);
     if (movement) movement->state = false;
     co_await engine::Wait(0.5);
-    const engine::Ref<engine::GameObject> ref = copy;
     if (engine::GameObject* go = ref.Get()) engine::Destroy(go);
 }
 

@@ -252,6 +252,23 @@ TEST_F(NotificationTest, TwoInOneFrameAreBothShownTheLaterOnTop) {
     EXPECT_GT(shown[1]->transform()->GetSiblingIndex(), shown[0]->transform()->GetSiblingIndex());
 }
 
+TEST_F(NotificationTest, OneDestroyedEarlyLeavesTheNextOneAlone) {
+    Build();
+    ui->CreateNotificationFunction("A", "gone early", 1.0f);
+    scene.Step(1);
+    ASSERT_EQ(Notifications().size(), 1u);
+    engine::Destroy(Notifications()[0]->gameObject());
+    scene.Step(2);
+    // Built where the first one's objects were freed.
+    ui->CreateNotificationFunction("B", "still here", 5.0f);
+    scene.Step(1);
+    scene.RunFor(1.6);  // the first one's routine ends
+    std::vector<NotificationView*> shown = Notifications();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->title->text(), "B");
+    EXPECT_EQ(shown[0]->body->text(), "still here");
+}
+
 TEST_F(NotificationTest, OutOfServiceIsATwoSecondError) {
     Build();
     ui->OutOfService();
