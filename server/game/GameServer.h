@@ -87,6 +87,9 @@ private:
         RateLimiter chatLimit{1.0, 5};
         RateLimiter moveLimit{90.0, 60};
         RateLimiter relayLimit{20.0, 20};
+        // Worn auras alone send up to 50 effects a second; they get their own
+        // budget so they never crowd out facing and animation changes.
+        RateLimiter effectLimit{60.0, 60};
     };
     struct LoadedWorld {
         World world;

@@ -242,7 +242,7 @@ void GameServer::HandleEffect(Client& c, int messageID, Packet& p) {
     LoadedWorld* lw = WorldOf(c);
     if (it == kPayload.end() || !lw) return;
     if (p.UnreadLength() != it->second) throw PacketError("Could not read value of type 'byte[]'!");
-    if (!c.relayLimit.Allow(Now())) return;
+    if (!c.effectLimit.Allow(Now())) return;
     int length = messageID == 45 ? 8 : it->second;
     Packet::Bytes payload = p.ReadBytes(length);
     Packet out(messageID);

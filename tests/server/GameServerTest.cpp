@@ -350,6 +350,31 @@ TEST(GameServerRelays, EffectsCarryTheSendersRealId) {
     EXPECT_FALSE(h.game->OnTcpMessage(1, std::span<const uint8_t>(bad.ToArray())));
 }
 
+TEST(GameServerRelays, AurasDoNotCrowdOutFacingAndAnimation) {
+    GameHarness h;
+    h.Enter(1, "alice", "START");
+    h.Enter(2, "bob", "START");
+    h.transport.Take(1);
+    h.transport.Take(2);
+    // A worn aura sends a trail effect every 0.02 s while its player walks.
+    for (int i = 0; i < 100; ++i) {
+        Packet trail(46);
+        trail.Write(engine::Vector2(10.0f + 0.01f * static_cast<float>(i), 30.0f));
+        h.Message(1, trail);
+        h.now += 0.02;
+    }
+    EXPECT_FALSE(h.transport.Of(2, static_cast<ServerPackets>(46)).empty());
+    h.transport.Take(2);
+    Packet turn(ClientPackets::playerSize);
+    turn.Write(engine::Vector3(-1.0f, 1.0f, 1.0f));
+    h.Message(1, turn);
+    Packet anim(ClientPackets::changeAnimation);
+    anim.Write(static_cast<int32_t>(0));
+    h.Message(1, anim);
+    EXPECT_EQ(h.transport.Of(2, ServerPackets::playerSize).size(), 1u);
+    EXPECT_EQ(h.transport.Of(2, ServerPackets::changeAnimation).size(), 1u);
+}
+
 TEST(GameServerRelays, TruncatedMessagesAreRejected) {
     GameHarness h;
     h.Enter(1, "alice", "START");
