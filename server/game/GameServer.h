@@ -46,6 +46,9 @@ struct GameConfig {
 class GameServer {
 public:
     static constexpr int kMaxActiveWorlds = 8;
+    // Beyond this the oldest pickups of a world vanish, so littering cannot
+    // grow every join and every save without end.
+    static constexpr int kMaxDropsPerWorld = 500;
 
     GameServer(GameConfig config, const ItemCatalog& catalog, Store& store, Transport& transport);
     ~GameServer();

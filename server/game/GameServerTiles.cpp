@@ -114,6 +114,15 @@ void GameServer::SpawnDrop(LoadedWorld& lw, int itemID, int quantity, engine::Ve
     p.Write(static_cast<int32_t>(drop.quantity));
     p.Write(drop.position);
     ToWorld(lw, Seal(p));
+    auto& drops = lw.world.Drops();
+    while (drops.size() > static_cast<size_t>(kMaxDropsPerWorld)) {
+        // Ids only grow, so the first entry is the oldest pickup.
+        Packet gone(ServerPackets::removeDroppedItem);
+        gone.Write(static_cast<int32_t>(drops.begin()->first));
+        gone.Write(true);
+        drops.erase(drops.begin());
+        ToWorld(lw, Seal(gone));
+    }
 }
 
 bool GameServer::Place(Client& c, LoadedWorld& lw, int itemID, int x, int y) {

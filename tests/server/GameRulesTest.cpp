@@ -365,6 +365,38 @@ TEST_F(GameRules, ItemActionsCheckCountsAndFlags) {
     EXPECT_EQ(CountReported(1, h.catalog.gemID), 3 * h.catalog.Get(stone).rarity);
 }
 
+TEST_F(GameRules, AWorldKeepsABoundedNumberOfPickups) {
+    // An operator litters the world one item at a time.
+    Command(3, "/give Dirt 999");
+    Command(3, "/give Stone 999");
+    Clear();
+    const int littered = GameServer::kMaxDropsPerWorld + 50;
+    for (int i = 0; i < littered; ++i) {
+        Packet p(ClientPackets::itemAction);
+        p.Write(static_cast<int32_t>(0));
+        p.Write(static_cast<int32_t>(i % 2 == 0 ? dirt : *h.catalog.FindByName("Stone")));
+        p.Write(static_cast<int32_t>(1));
+        h.Message(3, p);
+        h.now += 1.0;
+    }
+    // The oldest pickups went away quietly for everyone as new ones came.
+    auto created = h.transport.Of(2, ServerPackets::createDroppedItem);
+    auto removed = h.transport.Of(2, ServerPackets::removeDroppedItem);
+    ASSERT_EQ(static_cast<int>(created.size()), littered);
+    ASSERT_EQ(removed.size(), 50u);
+    Packet first = created[0].Open();
+    Packet gone = removed[0].Open();
+    EXPECT_EQ(gone.ReadInt(), first.ReadInt());
+    EXPECT_TRUE(gone.ReadBool());
+
+    // A late joiner gets only what is still lying there.
+    h.game->OnConnect(4, "127.0.0.1");
+    ASSERT_EQ(h.Auth(4, "dave", "pw", false), 0);
+    h.Join(4, "START");
+    EXPECT_EQ(static_cast<int>(h.transport.Of(4, ServerPackets::createDroppedItem).size()),
+              GameServer::kMaxDropsPerWorld);
+}
+
 TEST_F(GameRules, WearingTogglesTheSlotForTheWorld) {
     int hat = *h.catalog.FindByName("Red Hat");
     Packet wearUnheld(ClientPackets::wearCostume);
