@@ -1,4 +1,6 @@
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UIFactory.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
 #include "ui/TemplateViews.h"
@@ -13,9 +15,15 @@ engine::GameObject* BuildDialog(engine::Transform* parent) {
     engine::RectTransform* panel = TitledPanel("Dialog", parent, {0, 0}, {940, 520}, "");
     auto* view = panel->gameObject()->AddComponent<DialogView>();
     view->title = panel->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>();
-    engine::RectTransform* body = Place("Body", panel->transform(), {0, -24}, {840, 300});
+    // Long lists (friends, owned worlds) scroll inside the body instead of
+    // running under the buttons.
+    engine::ScrollRect* scroll = engine::UIFactory::CreateVerticalScrollView(panel->transform(), "Body", 0);
+    engine::RectTransform* body = engine::RectTransform::Of(scroll->gameObject());
+    body->SetAnchoredPosition({0, -10});
+    body->SetSizeDelta({840, 250});
+    engine::RectTransform* line = engine::CreateUIRect("Text", scroll->content->transform());
     view->body =
-        AddLabel(body->gameObject(), "", Style::kBodySize, Style::kText, engine::TextAnchor::UpperCenter);
+        AddLabel(line->gameObject(), "", Style::kBodySize, Style::kText, engine::TextAnchor::UpperCenter);
     engine::RectTransform* row = Place("Buttons", panel->transform(), {0, 66}, {840, 84}, {0.5f, 0.0f});
     auto* layout = row->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
     layout->spacing = 28;

@@ -1,8 +1,12 @@
+#include <array>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "UiSceneFixture.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace tessera::test {
 namespace {
@@ -180,6 +184,36 @@ TEST_F(DialogTest, AButtonWithoutAnActionJustCloses) {
     DialogButtons(OpenDialogs().at(0))[0]->Press();
     scene.RunFor(1.2);
     EXPECT_TRUE(OpenDialogs().empty());
+}
+
+TEST_F(DialogTest, ALongBodyIsClippedAboveTheButtonsAndScrolls) {
+    Build();
+    std::string names;
+    for (int i = 0; i < 60; ++i)
+        names += "FRIEND" + std::to_string(i) + " ";
+    ui->CreateDialog("Friends", "<b>Friends You Have</b>\n" + ui->wrapString(names, 75), {"Ok"}, {0},
+                     {std::function<void()>()});
+    scene.Step(60);
+    DialogView* view = OpenDialogs().at(0);
+    auto corners = [](engine::Transform* t) {
+        engine::Vector2 c[4];  // bottom-left, top-left, top-right, bottom-right
+        engine::RectTransform::Of(t->gameObject())->GetWorldCorners(c);
+        return std::array<engine::Vector2, 4>{c[0], c[1], c[2], c[3]};
+    };
+    // The box the body is drawn in: its nearest clipping ancestor, else its own rectangle.
+    engine::Transform* box = view->body->transform();
+    for (engine::Transform* t = box; t != view->transform(); t = t->parent()) {
+        if (t->gameObject()->GetComponent<engine::RectMask2D>() != nullptr) {
+            box = t;
+            break;
+        }
+    }
+    const float boxBottom = corners(box)[0].y;
+    const float buttonsTop = corners(view->buttonRow.Get())[1].y;
+    EXPECT_GT(boxBottom, buttonsTop) << "the body runs under the buttons";
+    // The text is taller than its box, so it is there to scroll through.
+    EXPECT_LT(corners(view->body->transform())[0].y, boxBottom);
+    EXPECT_NE(box->gameObject()->GetComponent<engine::ScrollRect>(), nullptr);
 }
 
 TEST_F(DialogTest, AClosingDialogsButtonsRunNoMoreActions) {
