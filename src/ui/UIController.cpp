@@ -302,19 +302,18 @@ std::string UIController::wrapString(const std::string& msg, int width) {
             --b;
         word = word.substr(a, b - a);
         if (word.size() >= w + 2) {
-            std::u32string pieces;
-            std::u32string rest = word;
-            while (rest.size() > w) {
-                pieces += rest.substr(0, w);
-                pieces += U'\n';
-                ++lineCount;
-                rest = rest.substr(w);
-            }
-            pieces += rest;
+            // Cut by position: copying the rest after each piece would make a
+            // long word from the server cost its length squared.
             result += U'\n';
             ++lineCount;
-            result += pieces;
-            line = rest;
+            size_t at = 0;
+            for (; word.size() - at > w; at += w) {
+                result.append(word, at, w);
+                result += U'\n';
+                ++lineCount;
+            }
+            line = word.substr(at);
+            result += line;
         } else if (i == 0) {
             result = word;
             line = word;
