@@ -83,10 +83,16 @@ void Welcome(Packet& _packet) {
 
 }  // namespace ClientHandle
 
-void DispatchTcpMessage(std::vector<uint8_t>&& body) {
+namespace {
+
+// Runs one message's handler. An error (a body too short for its identifier, an
+// unknown identifier, a handler that fails) is logged and ends only that
+// message: left to end the frame's whole batch, it would silently drop the
+// other messages queued in the same frame while the connection stays up.
+void Dispatch(std::vector<uint8_t>&& body) {
     Packet packet(std::move(body));
-    const int32_t id = packet.ReadInt();
     try {
+        const int32_t id = packet.ReadInt();
         CallHandler(id, packet);
     } catch (...) {
         engine::Log::Error(DescribeError(std::current_exception()));
@@ -94,11 +100,14 @@ void DispatchTcpMessage(std::vector<uint8_t>&& body) {
     packet.Dispose();
 }
 
+}  // namespace
+
+void DispatchTcpMessage(std::vector<uint8_t>&& body) {
+    Dispatch(std::move(body));
+}
+
 void DispatchUdpMessage(std::vector<uint8_t>&& body) {
-    Packet packet(std::move(body));
-    const int32_t id = packet.ReadInt();
-    CallHandler(id, packet);
-    packet.Dispose();
+    Dispatch(std::move(body));
 }
 
 }  // namespace tessera

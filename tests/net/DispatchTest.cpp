@@ -97,23 +97,21 @@ TEST_F(Dispatch, HandlerErrorOverTcpIsLoggedKeepsEarlierEffectsAndTheNextMessage
     EXPECT_EQ(seen, (std::vector<std::string>{"health 5", "next"}));
 }
 
-TEST_F(Dispatch, BodyTooShortForItsIdentifierEndsTheBatch) {
-    FeedStream(Concat({Frame({1, 2}), Frame(Chat("dropped with the batch"))}));
+TEST_F(Dispatch, BodyTooShortForItsIdentifierIsLoggedAndTheNextMessageRuns) {
+    FeedStream(Concat({Frame({1, 2}), Frame(Chat("after"))}));
     ThreadManager::UpdateMain();
     EXPECT_TRUE(log.Contains("Could not read value of type 'int'!"));
-    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(seen, std::vector<std::string>{"after"});
 }
 
-TEST_F(Dispatch, UdpMessagesHaveNoGuardOfTheirOwn) {
+TEST_F(Dispatch, FailingDatagramDoesNotDropTheStreamMessagesOfTheSameFrame) {
     auto udp = std::make_shared<ClientUdp>(client, network.context(), "127.0.0.1", 26950);
     udp->HandleDatagram(Frame(Body(7)));
-    udp->HandleDatagram(Frame(Chat("same batch")));
+    FeedStream(Frame(Chat("same frame")));
+    udp->HandleDatagram(Frame(Chat("datagram")));
     ThreadManager::UpdateMain();
     EXPECT_TRUE(log.Contains("No handler for message id 7."));
-    EXPECT_TRUE(seen.empty()) << "the failure ends the whole batch";
-    udp->HandleDatagram(Frame(Chat("next frame")));
-    ThreadManager::UpdateMain();
-    EXPECT_EQ(seen, std::vector<std::string>{"next frame"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"same frame", "datagram"}));
 }
 
 TEST_F(Dispatch, ShortOrOversizedDatagramDisconnects) {
