@@ -140,12 +140,15 @@ protected:
 
 TEST_F(CameraManagerTest, ZoomIsClampedOnTheNextFrame) {
     const struct {
-        void (CameraManager::*press)();
+        bool zoomIn;
         float before, after;
-    } cases[] = {{&CameraManager::ZoomIn, 1.5f, 2.0f}, {&CameraManager::ZoomOut, 4.5f, 3.5f}};
+    } cases[] = {{true, 1.5f, 2.0f}, {false, 4.5f, 3.5f}};
     for (const auto& c : cases) {
         cm->cameraDistance = 3.0f;
-        (cm->*c.press)();
+        if (c.zoomIn)
+            cm->ZoomIn();
+        else
+            cm->ZoomOut();
         EXPECT_FLOAT_EQ(cm->cameraDistance, c.before);
         scene.Step();
         EXPECT_FLOAT_EQ(cm->cameraDistance, c.after);
