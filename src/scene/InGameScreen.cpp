@@ -62,15 +62,16 @@ void BuildInGameScreen(UIController& ui, engine::Transform* root) {
     notice->gameObject()->SetActive(false);
 
     // The claim button; its parent also holds the world's player count.
-    engine::RectTransform* claimBar = Place("Claim Bar", hud, {-24, -40}, {420, 60}, {1.0f, 1.0f});
+    engine::RectTransform* claimBar = Place("Claim Bar", hud, {-24, -40}, {560, 60}, {1.0f, 1.0f});
     claimBar->SetPivot({1.0f, 0.5f});
     engine::RectTransform* count =
-        Place("Player Count", claimBar->transform(), {-290, 0}, {260, 60}, {1.0f, 0.5f});
+        Place("Player Count", claimBar->transform(), {-420, 0}, {220, 60}, {1.0f, 0.5f});
     AddLabel(count->gameObject(), "", Style::kSmallSize, engine::Color::white(),
              engine::TextAnchor::MiddleRight)
         ->outlineWidth = 0.12f;
-    engine::Button* claim = MakeButton("Claim Button", claimBar->transform(), {-80, 0}, {160, 56}, "Claim", 0,
-                                       Style::kSmallSize, {1.0f, 0.5f});
+    // Wide enough for the price on one line ("Claim for 12345" and the coin).
+    engine::Button* claim = MakeButton("Claim Button", claimBar->transform(), {-140, 0}, {280, 56}, "Claim",
+                                       0, Style::kSmallSize, {1.0f, 0.5f});
     claim->onClick.AddListener([controller] { controller->ClaimWorld(); });
     ui.claimButton = claim->gameObject();
     claim->gameObject()->SetActive(false);

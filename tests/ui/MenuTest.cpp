@@ -141,6 +141,23 @@ TEST_F(WorldMenuTest, WorldNameLabelFollowsTheWorldEveryFrame) {
     EXPECT_EQ(ui->worldName->text(), "ISLAND");
 }
 
+TEST_F(WorldMenuTest, ClaimButtonFitsAPriceOnOneLineBesideThePlayerCount) {
+    Build();
+    ui->MenuScreen->SetActive(false);
+    ui->claimButton->SetActive(true);
+    engine::Text* label = ui->claimButton->GetComponentInChildren<engine::Text>();
+    label->SetText("Claim for 12345 <sprite=0>");
+    scene.Step(2);
+    label->enableWordWrapping = false;
+    EXPECT_LE(label->preferredWidth(), label->rectTransform()->rect().width);
+
+    engine::Vector2 claim[4], count[4];
+    engine::RectTransform::Of(ui->claimButton.Get())->GetWorldCorners(claim);
+    engine::Transform* bar = ui->claimButton->transform()->parent();
+    engine::RectTransform::Of(bar->Find("Player Count")->gameObject())->GetWorldCorners(count);
+    EXPECT_LE(count[2].x, claim[0].x) << "the player count runs into the claim button";
+}
+
 // The movement controller as the controls see it, recording its calls.
 class FakeMovement final : public LocalMovement {
 public:
