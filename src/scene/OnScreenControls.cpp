@@ -41,6 +41,15 @@ void BuildOnScreenControls(UIController& ui, engine::Transform* root) {
     engine::Button* punch = Control("Punch Button", "punch", "*", root, {-330, 130}, {1.0f, 0.0f});
     for (engine::Button* b : {left, right, jump, punch})
         ui.movementButtons.push_back(b->gameObject());
+
+    // With the controls up, the chat and its input row sit above the arrows
+    // instead of under them.
+    if (ui.touchControls) {
+        for (engine::GameObject* go : {ui.scrollerImage.Get(), ui.ifOnPosition.Get(), ui.input.Get()}) {
+            engine::RectTransform* rt = go ? engine::RectTransform::Of(go) : nullptr;
+            if (rt) rt->SetAnchoredPosition(rt->anchoredPosition() + Vector2{0, 200});
+        }
+    }
 }
 
 }  // namespace tessera::scene

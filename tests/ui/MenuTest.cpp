@@ -202,6 +202,23 @@ TEST_F(OnScreenControlsTest, TouchControlsStayUp) {
         EXPECT_TRUE(b->activeSelf()) << b->name;
 }
 
+TEST_F(OnScreenControlsTest, TouchControlsKeepClearOfTheChat) {
+    Build(true);
+    ui->MenuScreen->SetActive(false);
+    ui->input->SetActive(true);  // the input row as when the chat is open
+    scene.Step(2);
+    auto bounds = [](engine::GameObject* go) {
+        engine::Vector2 c[4];  // bottom-left, top-left, top-right, bottom-right
+        engine::RectTransform::Of(go)->GetWorldCorners(c);
+        return engine::Rect(c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y);
+    };
+    for (const auto& button : ui->movementButtons) {
+        const engine::Rect b = bounds(button.Get());
+        for (engine::GameObject* chat : {ui->scrollerImage.Get(), ui->input.Get()})
+            EXPECT_FALSE(b.Overlaps(bounds(chat))) << button->name << " overlaps " << chat->name;
+    }
+}
+
 TEST_F(OnScreenControlsTest, ArrowsMoveEveryFrameAndBothHeldCancel) {
     Build(true);
     LocalMovement::Install(&movement);
