@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "world/CameraManager.h"
 
 namespace tessera::scene {
 
@@ -45,6 +46,19 @@ void BuildChat(UIController& ui, engine::Transform* hud) {
     row->gameObject()->SetActive(false);
 }
 
+// The two zoom buttons at the right edge; the wheel zooms too.
+void BuildZoomButtons(engine::Transform* hud) {
+    engine::RectTransform* bar = Place("Zoom Buttons", hud, {-60, 0}, {88, 200}, {1.0f, 0.5f});
+    MakeButton("Zoom In Button", bar->transform(), {0, 52}, {80, 80}, "+", 2, Style::kTitleSize)
+        ->onClick.AddListener([] {
+            if (CameraManager::instance) CameraManager::instance->ZoomIn();
+        });
+    MakeButton("Zoom Out Button", bar->transform(), {0, -52}, {80, 80}, "\u2212", 2, Style::kTitleSize)
+        ->onClick.AddListener([] {
+            if (CameraManager::instance) CameraManager::instance->ZoomOut();
+        });
+}
+
 }  // namespace
 
 void BuildInGameScreen(UIController& ui, engine::Transform* root) {
@@ -79,6 +93,7 @@ void BuildInGameScreen(UIController& ui, engine::Transform* root) {
     engine::Button* menuButton =
         MakeButton("Menu Button", hud, {90, -40}, {150, 56}, "Menu", 2, Style::kSmallSize, {0.0f, 1.0f});
     BuildChat(ui, hud);
+    BuildZoomButtons(hud);
 
     ui.darkScreen = Fill("Dark Screen", hud)->gameObject();
     ui.darkScreen->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.55f);

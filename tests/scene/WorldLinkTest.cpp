@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Scene.h"
 #include "engine/platform/Resources.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameManager.h"
 #include "scene/GameScene.h"
 #include "support/TestScene.h"
 #include "ui/UIController.h"
 #include "ui/UIHooks.h"
+#include "world/CameraManager.h"
 #include "world/PutGridManager.h"
 #include "world/SignToolTip.h"
 #include "world/WorldManager.h"
@@ -115,6 +118,36 @@ TEST(WorldObjectsTest, PlacementAndReachMarkersGetTheirPicturesFromTheResources)
         EXPECT_NE(crack, nullptr);
     WorldScreens::Install(nullptr);
     UIHooks::Reset();
+}
+
+}  // namespace
+}  // namespace tessera::test
+
+namespace tessera::test {
+namespace {
+
+engine::Button* FindButton(const char* name) {
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>(true)) {
+        if (b->gameObject()->name == name) return b;
+    }
+    return nullptr;
+}
+
+TEST_F(WorldLinkTest, TheZoomButtonsZoomWithinTheLimitsOnTheNextFrame) {
+    ASSERT_NE(CameraManager::instance, nullptr);
+    engine::Button* in = FindButton("Zoom In Button");
+    engine::Button* out = FindButton("Zoom Out Button");
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    CameraManager& cameras = *CameraManager::instance;
+    ASSERT_FLOAT_EQ(cameras.cameraDistance, 3.0f);
+    in->Press();
+    scene.Step();
+    EXPECT_FLOAT_EQ(cameras.cameraDistance, cameras.cameraDistanceMin);
+    out->Press();
+    out->Press();
+    scene.Step();
+    EXPECT_FLOAT_EQ(cameras.cameraDistance, cameras.cameraDistanceMax);
 }
 
 }  // namespace
