@@ -30,9 +30,9 @@ void FlowLayoutGroup::CalculateLayoutInputVertical() {
     const int n = static_cast<int>(rectChildren_.size());
     RectTransform* rt = rectTransform();
     float width = rt ? rt->rect().width : 0.0f;
-    int columns = std::max(
-        1, static_cast<int>(std::floor((width - padding.left - padding.right + m_Spacing.x + 0.001f) /
-                                       (m_CellSize.x + m_Spacing.x))));
+    // A cell plus spacing of zero width or less fits without limit: one row.
+    const int columns =
+        CellsAlong(width, static_cast<float>(padding.left + padding.right), m_CellSize.x, m_Spacing.x);
     int rows = std::max(1, static_cast<int>(std::ceil(n / static_cast<double>(columns))));
     float height = padding.top + padding.bottom + rows * (m_CellSize.y + m_Spacing.y) - m_Spacing.y;
     SetLayoutInputForAxis(height, height, -1, 1);

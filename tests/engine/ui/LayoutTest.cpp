@@ -140,6 +140,19 @@ TEST_F(LayoutTest, FlowReportsSizeEstimates) {
     }
 }
 
+TEST_F(LayoutTest, FlowWithCellsOfNoWidthEstimatesOneRow) {
+    auto* box = Container({300, 100});
+    auto* flow = box->gameObject()->AddComponent<FlowLayoutGroup>();
+    flow->padding = {5, 5, 5, 5};
+    flow->SetCellSize({0, 50});
+    flow->SetSpacing({0, 4});
+    for (int i = 0; i < 3; ++i)
+        Child(box, {30, 30});
+    flow->CalculateLayoutInputHorizontal();
+    flow->CalculateLayoutInputVertical();
+    EXPECT_FLOAT_EQ(flow->preferredHeight(), 10 + 50);
+}
+
 TEST_F(LayoutTest, FlowCarriesTheLastRowHeightIntoTheNextLayout) {
     auto* box = Container({250, 300});
     auto* flow = box->gameObject()->AddComponent<FlowLayoutGroup>();
