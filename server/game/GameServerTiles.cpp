@@ -216,12 +216,16 @@ void GameServer::HandleItemAction(Client& c, Packet& p) {
             break;
         case kActionRecycle: {
             if (!item.isTrashable || catalog.gemID < 0 || itemID == catalog.gemID) return;
+            if (item.rarity > 0) {
+                // Only as many items go as the gem stack can still pay for; the rest stay held.
+                int room = Inventory::kMaxStack - c.inventory.Count(catalog.gemID);
+                amount = std::min(amount, room / item.rarity);
+                if (amount <= 0) return;
+            }
             long long gems = static_cast<long long>(item.rarity) * amount;
             SetCount(c, itemID, c.inventory.Count(itemID) - amount);
             if (gems > 0) {
-                SetCount(c, catalog.gemID,
-                         static_cast<int>(std::min<long long>(Inventory::kMaxStack,
-                                                              c.inventory.Count(catalog.gemID) + gems)));
+                SetCount(c, catalog.gemID, c.inventory.Count(catalog.gemID) + static_cast<int>(gems));
             }
             break;
         }

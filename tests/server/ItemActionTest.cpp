@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "GameHarness.h"
+#include "server/game/Inventory.h"
+
+namespace tessera::server {
+namespace {
+
+using test::GameHarness;
+
+constexpr int kActionRecycle = 2;
+
+// One player in a fresh world whose stored inventory is set before logging in,
+// so counts near the stack cap can be reached.
+struct ItemActionPlayer {
+    void EnterHolding(const std::map<int, int>& counts) {
+        h.Enter(1, "erin", "START");
+        h.game->OnDisconnect(1);
+        AccountRecord record = *h.store->FindAccount("erin");
+        Inventory inventory;
+        for (const auto& [item, quantity] : counts)
+            inventory.Set(item, quantity);
+        record.inventory = inventory.StorageJson();
+        h.store->SaveAccount(record);
+        h.now += 1.0;
+        h.game->OnConnect(1, "127.0.0.1");
+        ASSERT_EQ(h.Auth(1, "erin", "secret-erin", true), 0);
+        h.Join(1, "START");
+        h.transport.Take(1);
+        h.now += 1.0;
+    }
+    void Act(int action, int item, int amount) {
+        Packet p(ClientPackets::itemAction);
+        p.Write(static_cast<int32_t>(action));
+        p.Write(static_cast<int32_t>(item));
+        p.Write(static_cast<int32_t>(amount));
+        h.Message(1, p);
+        h.now += 1.0;
+    }
+    std::map<int, int> Reported() {
+        std::map<int, int> out;
+        for (const auto& s : h.transport.Of(1, ServerPackets::editInventoryData)) {
+            Packet p = s.Open();
+            int item = p.ReadInt();
+            out[item] = p.ReadInt();
+        }
+        return out;
+    }
+
+    GameHarness h;
+    const int stone = *h.catalog.FindByName("Stone");
+    const int gem = h.catalog.gemID;
+};
+
+TEST(ItemActionRecycle, PaysOnlyForWhatTheGemStackCanHold) {
+    struct Case {
+        int gemRoom;    // gems that still fit below the cap
+        int requested;  // stones asked to recycle, of 20 held
+        int recycled;   // stones actually taken
+    };
+    // Stone is worth two gems each.
+    const Case cases[] = {
+        {10, 3, 3},  // everything fits
+        {6, 3, 3},   // fits exactly
+        {5, 4, 2},   // only part fits: the rest stays held
+        {1, 3, 0},   // not even one fits: refused
+        {0, 1, 0},   // the stack is full: refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "room " << c.gemRoom << ", requested " << c.requested);
+        ItemActionPlayer f;
+        ASSERT_EQ(f.h.catalog.Get(f.stone).rarity, 2);
+        const int gemsHeld = Inventory::kMaxStack - c.gemRoom;
+        f.EnterHolding({{f.stone, 20}, {f.gem, gemsHeld}});
+        f.Act(kActionRecycle, f.stone, c.requested);
+        auto reported = f.Reported();
+        if (c.recycled == 0) {
+            EXPECT_TRUE(f.h.transport.Take(1).empty());
+        } else {
+            EXPECT_EQ(reported[f.stone], 20 - c.recycled);
+            EXPECT_EQ(reported[f.gem], gemsHeld + 2 * c.recycled);
+        }
+        // What the server keeps agrees with what it told the client.
+        f.h.game->OnDisconnect(1);
+        Inventory stored = Inventory::FromStorageJson(f.h.store->FindAccount("erin")->inventory);
+        EXPECT_EQ(stored.Count(f.stone), 20 - c.recycled);
+        EXPECT_EQ(stored.Count(f.gem), gemsHeld + 2 * c.recycled);
+    }
+}
+
+}  // namespace
+}  // namespace tessera::server
