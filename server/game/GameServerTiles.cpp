@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "protocol/ServerPackets.h"
@@ -206,8 +207,13 @@ void GameServer::HandleItemAction(Client& c, Packet& p) {
         case kActionDrop: {
             if (!item.isDropable || !lw) return;
             float facing = c.scale.x < 0.0f ? -1.0f : 1.0f;
+            // A player may stand on the very edge, so the spot ahead can lie outside.
+            const World& w = lw->world;
+            engine::Vector2 at(
+                std::clamp(c.position.x + facing, 0.0f, static_cast<float>(std::max(0, w.Width() - 1))),
+                std::clamp(c.position.y, 0.0f, static_cast<float>(std::max(0, w.Height() - 1))));
             SetCount(c, itemID, c.inventory.Count(itemID) - amount);
-            SpawnDrop(*lw, itemID, amount, engine::Vector2(c.position.x + facing, c.position.y));
+            SpawnDrop(*lw, itemID, amount, at);
             break;
         }
         case kActionTrash:
