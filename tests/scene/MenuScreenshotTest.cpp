@@ -17,6 +17,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "scene/GameScene.h"
+#include "support/PixelBoxes.h"
 #include "support/TestScene.h"
 #include "ui/Account.h"
 #include "ui/CredentialStore.h"
@@ -24,35 +25,6 @@
 
 namespace tessera::test {
 namespace {
-
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-// Output-pixel box, top-left origin.
-struct Box {
-    int x0, y0, x1, y1;
-    int Area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
-};
-
-bool Inside(const Box& inner, const Box& outer) {
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
-}
-
-bool Overlap(const Box& a, const Box& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-template <typename Pred>
-int Count(const Pixels& p, const Box& b, Pred pred) {
-    int n = 0;
-    for (int y = std::max(0, b.y0); y < std::min(p.height, b.y1); ++y)
-        for (int x = std::max(0, b.x0); x < std::min(p.width, b.x1); ++x)
-            n += pred(p.At(x, y)) ? 1 : 0;
-    return n;
-}
 
 bool Saturated(const uint8_t* p) {
     const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});

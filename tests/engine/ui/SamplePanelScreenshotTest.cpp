@@ -15,21 +15,11 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/PixelBoxes.h"
 #include "support/TestScene.h"
 
 namespace tessera::test {
 namespace {
-
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-// Output-pixel box (top-left origin) of an element.
-struct Box {
-    int x0, y0, x1, y1;
-};
 
 Box PixelBox(const engine::RectTransform* rt, const engine::Canvas* canvas, int screenH) {
     engine::Vector2 c[4];
@@ -37,23 +27,6 @@ Box PixelBox(const engine::RectTransform* rt, const engine::Canvas* canvas, int 
     engine::Vector2 lo = canvas->CanvasToScreenPoint(c[0]), hi = canvas->CanvasToScreenPoint(c[2]);
     return {static_cast<int>(lo.x), static_cast<int>(screenH - hi.y), static_cast<int>(hi.x),
             static_cast<int>(screenH - lo.y)};
-}
-
-bool Inside(const Box& inner, const Box& outer) {
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
-}
-
-bool Overlap(const Box& a, const Box& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-template <typename Pred>
-int Count(const Pixels& p, const Box& b, Pred pred) {
-    int n = 0;
-    for (int y = std::max(0, b.y0); y < std::min(p.height, b.y1); ++y)
-        for (int x = std::max(0, b.x0); x < std::min(p.width, b.x1); ++x)
-            n += pred(p.At(x, y)) ? 1 : 0;
-    return n;
 }
 
 class SamplePanelScreenshot : public ::testing::TestWithParam<std::pair<int, int>> {
