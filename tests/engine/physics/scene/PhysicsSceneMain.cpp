@@ -2,7 +2,6 @@
 // headless with --headless; takes --window WxH, --frames N, --seconds S and
 // --screenshot PNG. Prints where the player ended up.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "PhysicsScene.h"
@@ -12,24 +11,10 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/App.h"
+#include "support/DemoOptions.h"
 
 int main(int argc, char** argv) {
-    engine::AppOptions options;
-    options.title = "Physics scene";
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--headless")
-            options.headless = true;
-        else if (a == "--frames")
-            options.frames = std::atoi(next().c_str());
-        else if (a == "--seconds")
-            options.seconds = std::atof(next().c_str());
-        else if (a == "--screenshot")
-            options.screenshotPath = next();
-        else if (a == "--window")
-            engine::App::ParseWindowSize(next(), options.width, options.height);
-    }
+    engine::AppOptions options = tessera::test::ParseDemoOptions(argc, argv, "Physics scene");
     engine::Engine engine;
     engine::App app(options);
     if (!app.Open(engine)) return 1;
