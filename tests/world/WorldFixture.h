@@ -107,9 +107,6 @@ protected:
     }
 
     void TearDown() override {
-        // Runs the pending Starts: the scene removes a component that never
-        // started from its start queue one by one, which is slow for a world.
-        scene.Step();
         WorldManager::playAudio = nullptr;
         GameManager::effectPlayer = nullptr;
         LocalPlayer::Clear();
