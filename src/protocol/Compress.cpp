@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -97,18 +98,37 @@ std::string Compress::DecompressString(std::string_view compressedText) {
                             std::to_string(streamSize) + "-byte stream can inflate to.");
     }
 
-    // Inflated straight into the result: valid UTF-8, the usual case, needs no second copy.
-    std::string out(static_cast<size_t>(length), '\0');
+    // The prefix is the sender's word, so it only caps the output: the buffer
+    // grows with what the stream really yields, and a short stream is padded
+    // only by a little, so neither a false length nor empty blocks behind it
+    // make the client allocate what the sender never sent.
+    const size_t limit = static_cast<size_t>(length);
+    std::string out;
+    out.resize(std::min(limit, kChunk));
     ZStream z(ZStream::Mode::Inflate, 0, kGzipWindow);
     SetInput(z, {decoded.data() + 4, decoded.size() - 4});
-    z->next_out = reinterpret_cast<Bytef*>(out.data());
-    z->avail_out = static_cast<uInt>(out.size());
-    while (z->avail_out > 0) {
+    size_t produced = 0;
+    for (;;) {
+        if (produced == out.size()) {
+            if (produced == limit) break;
+            // Doubling keeps the copies linear in the output.
+            out.resize(std::min(limit, std::max(out.size() * 2, kChunk)));
+        }
+        z->next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        z->avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, kChunk));
+        const uInt offered = z->avail_out;
         const int rc = inflate(z.get(), Z_NO_FLUSH);
+        produced += offered - z->avail_out;
         if (rc == Z_STREAM_END) break;
         // Z_BUF_ERROR with output space left means the input ran out mid-stream.
         if (rc != Z_OK) ThrowInflateError(z);
     }
+    if (limit - produced > kMaxShortfall) {
+        throw CompressError("Compressed text claims " + std::to_string(length) + " bytes; its stream holds " +
+                            std::to_string(produced) + ".");
+    }
+    // A stream shorter than its prefix leaves NULs in the tail.
+    out.resize(limit, '\0');
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
     if (Utf8::IsValid(bytes)) return out;
     return Utf8::Decode(bytes);

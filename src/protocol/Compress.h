@@ -17,6 +17,10 @@ public:
     // DEFLATE never expands more than about 1032:1, so a length prefix beyond
     // this many bytes per compressed byte cannot be honest.
     static constexpr uint64_t kMaxInflateRatio = 1032;
+    // A stream may yield fewer bytes than its prefix claims; the tail is then
+    // NULs, but only up to this many, so the prefix never decides the memory
+    // spent on its own.
+    static constexpr size_t kMaxShortfall = 64 * 1024;
 
     static std::string CompressString(std::string_view text);
     static std::string DecompressString(std::string_view compressedText);

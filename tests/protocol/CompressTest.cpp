@@ -114,6 +114,19 @@ TEST(DecompressString, ShortStreamLeavesNulsAtTheEnd) {
     EXPECT_EQ(out, std::string("abc\0\0", 5));
 }
 
+TEST(DecompressString, PadsAShortStreamOnlyUpToTheShortfallLimit) {
+    // Bytes behind the GZip member are not inflated; they only let the prefix
+    // claim more than three bytes could inflate to.
+    Bytes stream = GzipReference("abc");
+    stream.resize(stream.size() + 1000, 0x00);
+    const auto padded = static_cast<int32_t>(3 + Compress::kMaxShortfall);
+    const std::string out = Compress::DecompressString(Frame(padded, stream));
+    ASSERT_EQ(out.size(), static_cast<size_t>(padded));
+    EXPECT_EQ(out.substr(0, 3), "abc");
+    EXPECT_EQ(out.find_first_not_of('\0', 3), std::string::npos);
+    EXPECT_THROW(Compress::DecompressString(Frame(padded + 1, stream)), CompressError);
+}
+
 TEST(DecompressString, InvalidUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(Compress::DecompressString(Frame(4, GzipReference("a\xFF"
                                                                 "bc"))),
