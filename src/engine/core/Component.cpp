@@ -29,6 +29,18 @@ void Component::SetEnabled(bool value) {
     }
 }
 
+void Component::SetTransformChangedNotify(bool on) {
+    if (isTransform_ || !gameObject_ || notifyTransform_ == on || (on && dead_)) return;
+    notifyTransform_ = on;
+    if (on) {
+        ++gameObject_->transformListeners_;
+        // A read leaves the transform clean, so the next change is reported.
+        gameObject_->transform()->version();
+    } else {
+        --gameObject_->transformListeners_;
+    }
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !dead_;
 }

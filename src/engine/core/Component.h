@@ -59,9 +59,19 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
+protected:
+    // Asks for OnTransformChanged calls while `on`. The first call after a read of the
+    // transform is guaranteed; further changes before the next read may be folded into it.
+    void SetTransformChangedNotify(bool on);
+    // The world placement of this object may have changed (its own local values, an
+    // ancestor's, or its parent). Runs inside the transform code: it must only note the
+    // change (queue work for later), never change transforms or create or destroy objects.
+    virtual void OnTransformChanged() {}
+
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Transform;
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
@@ -70,6 +80,7 @@ private:
     bool startQueued_ = false;
     bool onEnabled_ = false;  // OnEnable ran and OnDisable has not yet
     bool isTransform_ = false;
+    bool notifyTransform_ = false;
     bool skipFixed_ = false;
     bool skipUpdate_ = false;
     bool skipLate_ = false;

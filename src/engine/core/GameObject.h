@@ -95,6 +95,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend class Component;
 
     void Attach(std::unique_ptr<Component> component);
     // Calls fn on this object and its descendants (pre-order) until fn returns false.
@@ -106,6 +107,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    // Components that asked for OnTransformChanged; the transform code skips the scan at zero.
+    uint16_t transformListeners_ = 0;
     int sceneIndex_ = -1;
 };
 

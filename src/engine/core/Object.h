@@ -34,6 +34,7 @@ public:
 
 protected:
     friend class Scene;
+    friend class Transform;
     bool pendingDestroy_ = false;
     bool dead_ = false;  // callbacks are done; memory goes at the end of the destroy flush
 

@@ -273,6 +273,10 @@ void Scene::KillComponent(Component* c) {
         c->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
+    if (c->notifyTransform_) {
+        c->notifyTransform_ = false;
+        --c->gameObject_->transformListeners_;
+    }
     Unlist(c);
 }
 

@@ -67,8 +67,15 @@ void Transform::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;
     version_ = ++g_versionCounter;
+    if (GameObject* go = gameObject(); go && go->transformListeners_ > 0) NotifyListeners(*go);
     for (Transform* child : children_)
         child->MarkDirty();
+}
+
+void Transform::NotifyListeners(GameObject& go) {
+    for (const auto& c : go.components_) {
+        if (c->notifyTransform_ && !c->dead_) c->OnTransformChanged();
+    }
 }
 
 void Transform::Refresh() const {

@@ -70,6 +70,7 @@ private:
     friend class Scene;
 
     void MarkDirty();
+    static void NotifyListeners(GameObject& go);
     void Refresh() const;
     std::vector<Transform*>& Siblings() const;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/TestScene.h"
 
 using namespace engine;
@@ -75,6 +77,74 @@ TEST(Transform, ReparentingUnderInactiveParentDeactivatesInHierarchy) {
     EXPECT_FALSE(c->activeInHierarchy());
     c->transform()->SetParent(nullptr);
     EXPECT_TRUE(c->activeInHierarchy());
+}
+
+// Counts change notices and reads its transform when asked, as a static collider would.
+class PlacementWatcher final : public Component {
+public:
+    int notices = 0;
+    void Watch(bool on) { SetTransformChangedNotify(on); }
+    void OnTransformChanged() override { ++notices; }
+};
+
+TEST(Transform, ChangeListenersHearTheirOwnAndAncestorChangesUntilTheyStop) {
+    TestScene t;
+    Transform* root = GameObject::Create("root")->transform();
+    Transform* mid = GameObject::Create("mid", root)->transform();
+    GameObject* leaf = GameObject::Create("leaf", mid);
+    auto* watcher = leaf->AddComponent<PlacementWatcher>();
+    GameObject* bystander = GameObject::Create("bystander", root);
+    auto* unwatched = bystander->AddComponent<PlacementWatcher>();
+    watcher->Watch(true);
+    EXPECT_EQ(watcher->notices, 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"own position",
+         [&] {
+             leaf->transform()->SetLocalPosition({1, 0, 0});
+         }},
+        {"grandparent position",
+         [&] {
+             root->SetLocalPosition({0, 3, 0});
+         }},
+        {"parent rotation", [&] { mid->SetLocalEulerZ(45); }},
+        {"parent scale",
+         [&] {
+             mid->SetLocalScale({2, 2, 1});
+         }},
+        {"reparenting", [&] { leaf->transform()->SetParent(root); }},
+        {"world position",
+         [&] {
+             leaf->transform()->SetPosition({7, 7, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = watcher->notices;
+        c.change();
+        EXPECT_GT(watcher->notices, before);
+        leaf->transform()->position();  // the listener's read, which re-arms the notice
+    }
+    EXPECT_EQ(unwatched->notices, 0);
+
+    // A no-op change is not a change.
+    int before = watcher->notices;
+    leaf->transform()->SetPosition(leaf->transform()->position());
+    EXPECT_EQ(watcher->notices, before);
+
+    watcher->Watch(false);
+    root->SetLocalPosition({9, 9, 0});
+    EXPECT_EQ(watcher->notices, before);
+
+    watcher->Watch(true);
+    root->SetLocalPosition({8, 8, 0});
+    EXPECT_EQ(watcher->notices, before + 1);
+    DestroyImmediate(watcher);
+    root->SetLocalPosition({1, 1, 0});  // a destroyed listener is never called
 }
 
 }  // namespace
