@@ -111,69 +111,154 @@ void GameServer::OnDisconnect(int clientID) {
     clients.erase(clientID);
 }
 
+namespace {
+
+// Past this many distinct identifiers no more are reported.
+constexpr size_t kMaxReportedIds = 64;
+
+// Client identifiers that no handler takes yet.
+constexpr ClientPackets kUnhandled[] = {
+    ClientPackets::buttonClick,
+    ClientPackets::addItemToTrade,
+    ClientPackets::tradeAction,
+    ClientPackets::changeAccountData,
+    ClientPackets::FishingRequest,
+    ClientPackets::FishingResult,
+    ClientPackets::LureBoxClick,
+    ClientPackets::npcTrade,
+    ClientPackets::seedStationTrade,
+    ClientPackets::vendingMachineRequest,
+    ClientPackets::vendingMachineSetItem,
+    ClientPackets::vendingMachineBuy,
+    ClientPackets::vendingMachineCollect,
+    ClientPackets::vendingMachineIcon,
+    ClientPackets::storageBoxRequest,
+    ClientPackets::storageBoxAddItem,
+    ClientPackets::storageBoxRetrieveItem,
+    ClientPackets::smokehouseRequest,
+    ClientPackets::smokehouseAddItem,
+    ClientPackets::questRequest,
+    ClientPackets::questStart,
+    ClientPackets::questSubmit,
+    ClientPackets::questSkip,
+    ClientPackets::vendingMachineAddStock,
+    ClientPackets::displayBlockRequest,
+    ClientPackets::displayBlockSetItem,
+    ClientPackets::displayBlockTakeBack,
+    ClientPackets::donationBoxRequest,
+    ClientPackets::donationBoxDonate,
+    ClientPackets::donationBoxClaim,
+    ClientPackets::blockCollectorRequest,
+    ClientPackets::blockCollectorSetItem,
+    ClientPackets::blockCollectorCollect,
+    ClientPackets::blockCollectorClear,
+    ClientPackets::weatherMachine,
+};
+
+}  // namespace
+
+// Most handlers read their fields before they look at the sender's world, so a
+// malformed message ends the connection in any state; those rows need only a
+// login and the handler checks the world itself. The effect relays check the
+// world first, so their rows say so.
+std::span<const GameServer::HandlerRow> GameServer::Handlers() {
+    using P = ClientPackets;
+    using N = Needs;
+    static constexpr HandlerRow kRows[] = {
+        // identifier, name, the state it needs, handler
+        {P::welcomeReceived, "welcomeReceived", N::LoggedIn, &Plain<&GameServer::HandleJoin>},
+        {P::playerMovement, "playerMovement", N::LoggedIn, &Plain<&GameServer::HandleMovement>},
+        {P::editWorldData, "editWorldData", N::LoggedIn, &Plain<&GameServer::HandleEdit>},
+        {P::takeDroppedItem, "takeDroppedItem", N::LoggedIn, &Plain<&GameServer::HandleTakeDrop>},
+        {P::sendChatMessage, "sendChatMessage", N::LoggedIn, &Plain<&GameServer::HandleChat>},
+        {P::authUser, "authUser", N::Any, &Plain<&GameServer::HandleAuth>},
+        {P::itemAction, "itemAction", N::LoggedIn, &Plain<&GameServer::HandleItemAction>},
+        {P::leaveWorld, "leaveWorld", N::LoggedIn, &Plain<&GameServer::HandleLeave>},
+        {P::buyPack, "buyPack", N::LoggedIn, &Plain<&GameServer::HandleBuyPack>},
+        {P::playerSize, "playerSize", N::LoggedIn, &Plain<&GameServer::HandleSize>},
+        {P::editSignText, "editSignText", N::LoggedIn, &Plain<&GameServer::HandleSignText>},
+        {P::wearCostume, "wearCostume", N::LoggedIn, &Plain<&GameServer::HandleWear>},
+        {P::changeAnimation, "changeAnimation", N::LoggedIn, &Plain<&GameServer::HandleAnimation>},
+        {P::changeBio, "changeBio", N::LoggedIn, &Plain<&GameServer::HandleBio>},
+        {P::changeAuthData, "changeAuthData", N::LoggedIn, &Plain<&GameServer::HandleAuthData>},
+        // 20 is also craftRequest; the handler tells the two apart.
+        {P::fishingLineStart, "fishingLineStart", N::LoggedIn, &WithId<&GameServer::HandleFishingLine>},
+        {P::fishingLineStop, "fishingLineStop", N::LoggedIn, &WithId<&GameServer::HandleFishingLine>},
+        {P::goldParticleEffect, "goldParticleEffect", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::goldTrailEffect, "goldTrailEffect", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::deepseaEffect, "deepseaEffect", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::flameEffect, "flameEffect", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::tridentThrow, "tridentThrow", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::colossalSlam, "colossalSlam", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::goldenBolt, "goldenBolt", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::phoenixSickle, "phoenixSickle", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::voidScythe, "voidScythe", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::flameSword, "flameSword", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::celestialWing, "celestialWing", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::lightningBullet, "lightningBullet", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::lightningTrail, "lightningTrail", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::cyberSword, "cyberSword", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::cometScythe, "cometScythe", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::legendaryWing, "legendaryWing", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::thorHammer, "thorHammer", N::InWorld, &WithId<&GameServer::HandleEffect>},
+    };
+    return kRows;
+}
+
+const GameServer::HandlerRow* GameServer::FindHandler(int messageID) {
+    const auto rows = Handlers();
+    const auto it = std::lower_bound(rows.begin(), rows.end(), messageID, [](const HandlerRow& row, int id) {
+        return static_cast<int>(row.id) < id;
+    });
+    return it != rows.end() && static_cast<int>(it->id) == messageID ? &*it : nullptr;
+}
+
+std::vector<int> GameServer::HandledIds() {
+    std::vector<int> ids;
+    for (const HandlerRow& row : Handlers())
+        ids.push_back(static_cast<int>(row.id));
+    return ids;
+}
+
+std::span<const ClientPackets> GameServer::UnhandledIds() {
+    return kUnhandled;
+}
+
+std::optional<GameServer::Needs> GameServer::NeedsOf(int messageID) {
+    const HandlerRow* row = FindHandler(messageID);
+    if (row == nullptr) return std::nullopt;
+    return row->needs;
+}
+
+bool GameServer::Allowed(const Client& c, Needs needs) {
+    switch (needs) {
+        case Needs::Any:
+            return true;
+        case Needs::LoggedIn:
+            return c.account.has_value();
+        case Needs::InWorld:
+            return c.account.has_value() && WorldOf(c) != nullptr;
+    }
+    return false;
+}
+
+void GameServer::ReportUnhandled(int messageID) {
+    if (reportedIds.size() >= kMaxReportedIds || !reportedIds.insert(messageID).second) return;
+    engine::Log::Warningf("No handler for message id {}; such messages are dropped.", messageID);
+}
+
 bool GameServer::OnTcpMessage(int clientID, std::span<const uint8_t> body) {
     Client* c = Find(clientID);
     if (!c) return false;
     try {
         Packet p(body);
-        int id = p.ReadInt();
-        if (id == static_cast<int>(ClientPackets::authUser)) {
-            HandleAuth(*c, p);
+        const int id = p.ReadInt();
+        const HandlerRow* row = FindHandler(id);
+        if (row == nullptr) {
+            ReportUnhandled(id);
             return true;
         }
-        // Everything else needs a logged-in account.
-        if (!c->account) return true;
-        switch (static_cast<ClientPackets>(id)) {
-            case ClientPackets::welcomeReceived:
-                HandleJoin(*c, p);
-                break;
-            case ClientPackets::leaveWorld:
-                HandleLeave(*c, p);
-                break;
-            case ClientPackets::editWorldData:
-                HandleEdit(*c, p);
-                break;
-            case ClientPackets::takeDroppedItem:
-                HandleTakeDrop(*c, p);
-                break;
-            case ClientPackets::sendChatMessage:
-                HandleChat(*c, p);
-                break;
-            case ClientPackets::itemAction:
-                HandleItemAction(*c, p);
-                break;
-            case ClientPackets::playerSize:
-                HandleSize(*c, p);
-                break;
-            case ClientPackets::editSignText:
-                HandleSignText(*c, p);
-                break;
-            case ClientPackets::wearCostume:
-                HandleWear(*c, p);
-                break;
-            case ClientPackets::changeAnimation:
-                HandleAnimation(*c, p);
-                break;
-            case ClientPackets::changeBio:
-                HandleBio(*c, p);
-                break;
-            case ClientPackets::changeAuthData:
-                HandleAuthData(*c, p);
-                break;
-            case ClientPackets::fishingLineStart:
-            case ClientPackets::fishingLineStop:
-                HandleFishingLine(*c, id, p);
-                break;
-            case ClientPackets::buyPack:
-                HandleBuyPack(*c, p);
-                break;
-            case ClientPackets::playerMovement:
-                HandleMovement(*c, p);
-                break;
-            default:
-                if (id >= 45 && id <= 101) HandleEffect(*c, id, p);
-                break;
-        }
+        if (Allowed(*c, row->needs)) row->handle(*this, *c, id, p);
         return true;
     } catch (const PacketError& e) {
         engine::Log::Warningf("Malformed message from {}: {}", clientID, e.what());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Vector2.h"
+#include "protocol/ClientPackets.h"
 #include "protocol/Packet.h"
 #include "server/game/GameData.h"
 #include "server/game/Inventory.h"
@@ -69,6 +70,17 @@ public:
     double Now() const { return config.clock(); }
     int PlayersIn(const std::string& worldName) const;
 
+    // What a sender must have for its message to be handled; a message that
+    // arrives without it is dropped silently.
+    enum class Needs { Any, LoggedIn, InWorld };
+    // The identifiers of the message table, and the ones deliberately left
+    // unhandled (logged once each and dropped). Together they cover every
+    // client identifier.
+    static std::vector<int> HandledIds();
+    static std::span<const ClientPackets> UnhandledIds();
+    // The state a handled identifier needs; nullopt for any other identifier.
+    static std::optional<Needs> NeedsOf(int messageID);
+
 private:
     struct Client {
         int id = 0;
@@ -98,6 +110,27 @@ private:
         World world;
         std::set<int> players;
     };
+    // One row of the message table. `handle` gets the identifier too, for the
+    // handlers that serve several.
+    struct HandlerRow {
+        ClientPackets id;
+        const char* name;
+        Needs needs;
+        void (*handle)(GameServer&, Client&, int messageID, Packet&);
+    };
+    template <void (GameServer::*Handle)(Client&, Packet&)>
+    static void Plain(GameServer& s, Client& c, int, Packet& p) {
+        (s.*Handle)(c, p);
+    }
+    template <void (GameServer::*Handle)(Client&, int, Packet&)>
+    static void WithId(GameServer& s, Client& c, int messageID, Packet& p) {
+        (s.*Handle)(c, messageID, p);
+    }
+    // Sorted by identifier, each once.
+    static std::span<const HandlerRow> Handlers();
+    static const HandlerRow* FindHandler(int messageID);
+    bool Allowed(const Client& c, Needs needs);
+    void ReportUnhandled(int messageID);
 
     // Message handlers.
     void HandleAuth(Client& c, Packet& p);
@@ -168,6 +201,9 @@ private:
     std::string catalogFrameCache;
     Frame catalogFrame;
     std::vector<int> udpRecipients;  // reused by every relay
+    // Identifiers already reported as unhandled. Bounded: past the cap a
+    // client cycling through random identifiers gets no more lines.
+    std::set<int> reportedIds;
 };
 
 }  // namespace tessera::server
