@@ -24,7 +24,9 @@ public:
     // tile): it skips the per-frame check and is synced by whoever changes the
     // owner's sprite (Sync), which tens of thousands of tiles make worth it.
     explicit DropShadow(engine::Vector2 offset, bool isStatic = false)
-        : ShadowOffset(offset), isStatic_(isStatic) {}
+        : ShadowOffset(offset), isStatic_(isStatic) {
+        if (isStatic_) SetUpdatePhase(engine::UpdatePhase::LateUpdate, false);
+    }
 
     engine::Vector2 ShadowOffset{0.1f, -0.1f};
     engine::Ref<engine::SpriteRenderer> spriteRenderer;

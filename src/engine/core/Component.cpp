@@ -41,6 +41,20 @@ void Component::SetTransformChangedNotify(bool on) {
     }
 }
 
+void Component::SetUpdatePhase(UpdatePhase phase, bool on) {
+    const auto bit = static_cast<uint8_t>(phase);
+    if (on) {
+        offPhases_ &= static_cast<uint8_t>(~bit);
+    } else {
+        offPhases_ |= bit;
+    }
+    if (gameObject_ && registered_) gameObject_->scene()->UpdateListing(this, bit);
+}
+
+bool Component::InUpdatePhase(UpdatePhase phase) const {
+    return (listedPhases_ & static_cast<uint8_t>(phase)) != 0;
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !dead_;
 }

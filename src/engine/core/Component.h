@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 
@@ -17,15 +19,22 @@ struct RoutineHandle {
     explicit operator bool() const { return id != 0; }
 };
 
+// The per-frame phases a component can take part in, as bits of a set.
+enum class UpdatePhase : uint8_t { FixedUpdate = 1, Update = 2, LateUpdate = 4 };
+
 // Behaviour attached to a GameObject. The scene calls the lifecycle methods:
 // Awake when the object is first active in the hierarchy, OnEnable/OnDisable
 // as the component becomes (in)active, Start before its first update, then
 // FixedUpdate per physics step and Update/LateUpdate per frame, in creation
 // order. OnDestroy runs once, at the destroy flush at the end of the frame.
 //
-// The scene skips a component in a phase whose method it does not override
-// (the base versions note that they were called), so an override must never
-// call the base FixedUpdate, Update or LateUpdate.
+// A component joins only the phases its type overrides, decided when it is
+// added (see PhasesOf), so components without per-frame work cost nothing per
+// frame. When the type's override cannot be seen from outside (a private
+// override), the component joins and leaves for good after the base version
+// runs once, so an override must never call the base FixedUpdate, Update or
+// LateUpdate. A type that needs a phase only sometimes leaves and rejoins it
+// with SetUpdatePhase.
 class Component : public Object {
 public:
     Component() = default;
@@ -45,12 +54,23 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() { skipFixed_ = true; }
-    virtual void Update() { skipUpdate_ = true; }
-    virtual void LateUpdate() { skipLate_ = true; }
+    virtual void FixedUpdate() { skipPhases_ |= static_cast<uint8_t>(UpdatePhase::FixedUpdate); }
+    virtual void Update() { skipPhases_ |= static_cast<uint8_t>(UpdatePhase::Update); }
+    virtual void LateUpdate() { skipPhases_ |= static_cast<uint8_t>(UpdatePhase::LateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
+
+    // Takes this component out of a phase (false) or back in (true). Rejoining keeps
+    // creation order; a phase the type does not override is never joined. May be called
+    // from a constructor, before the component is added, and from inside any phase.
+    void SetUpdatePhase(UpdatePhase phase, bool on);
+    // Whether the component is visited in the phase (it may still be skipped while disabled).
+    bool InUpdatePhase(UpdatePhase phase) const;
+
+    // The phases type T overrides, seen from outside the type.
+    template <typename T>
+    static constexpr uint8_t PhasesOf();
 
     // Runs the routine at once up to its first wait; it then resumes on the
     // main thread. It stops when this component is destroyed or its object is
@@ -68,28 +88,56 @@ protected:
     // change (queue work for later), never change transforms or create or destroy objects.
     virtual void OnTransformChanged() {}
 
+    explicit Component(bool isTransform) : isTransform_(isTransform) {}
+
 private:
     friend class GameObject;
     friend class Scene;
     friend class Transform;
+    friend class PhaseList;
 
+    // Creation order among the scene's components; the phase lists are sorted by it.
+    uint32_t order_ = 0;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool onEnabled_ = false;  // OnEnable ran and OnDisable has not yet
-    bool isTransform_ = false;
-    bool notifyTransform_ = false;
-    bool skipFixed_ = false;
-    bool skipUpdate_ = false;
-    bool skipLate_ = false;
-    int fixedIndex_ = -1;
-    int updateIndex_ = -1;
-    int lateIndex_ = -1;
-
-protected:
-    explicit Component(bool isTransform) : isTransform_(isTransform) {}
+    bool awoken_ : 1 = false;
+    bool started_ : 1 = false;
+    bool startQueued_ : 1 = false;
+    bool onEnabled_ : 1 = false;  // OnEnable ran and OnDisable has not yet
+    bool isTransform_ : 1 = false;
+    bool notifyTransform_ : 1 = false;
+    bool registered_ : 1 = false;
+    // Phase bits: what the type overrides, what was switched off, what the base version
+    // reported as not overridden, and where the component currently sits in a list.
+    uint8_t typePhases_ = 7;
+    uint8_t offPhases_ = 0;
+    uint8_t skipPhases_ = 0;
+    uint8_t listedPhases_ = 0;
 };
+
+template <typename T>
+constexpr uint8_t Component::PhasesOf() {
+    using Base = void (Component::*)();
+    // An override that cannot be named from here (a private one) counts as an override.
+    uint8_t phases = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::FixedUpdate), Base>)
+            phases |= static_cast<uint8_t>(UpdatePhase::FixedUpdate);
+    } else {
+        phases |= static_cast<uint8_t>(UpdatePhase::FixedUpdate);
+    }
+    if constexpr (requires { &T::Update; }) {
+        if (!std::is_same_v<decltype(&T::Update), Base>) phases |= static_cast<uint8_t>(UpdatePhase::Update);
+    } else {
+        phases |= static_cast<uint8_t>(UpdatePhase::Update);
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::LateUpdate), Base>)
+            phases |= static_cast<uint8_t>(UpdatePhase::LateUpdate);
+    } else {
+        phases |= static_cast<uint8_t>(UpdatePhase::LateUpdate);
+    }
+    return phases;
+}
 
 }  // namespace engine

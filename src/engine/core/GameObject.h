@@ -32,6 +32,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        static_cast<Component*>(raw)->typePhases_ = Component::PhasesOf<T>();
         Attach(std::move(owned));
         return raw;
     }

@@ -33,9 +33,9 @@ Scene::~Scene() {
     for (Transform* root : roots_) {
         if (root) MarkTreeDead(root->gameObject(), dying);
     }
-    fixedList_.clear();
-    updateList_.clear();
-    lateList_.clear();
+    fixedList_.Clear();
+    updateList_.Clear();
+    lateList_.Clear();
     startQueue_.clear();
     roots_.clear();
     // Children are owned by objects_ too; release everything in one sweep.
@@ -79,12 +79,12 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 void Scene::Register(Component* c) {
     if (c->isTransform_) return;
-    c->fixedIndex_ = static_cast<int>(fixedList_.size());
-    fixedList_.push_back(c);
-    c->updateIndex_ = static_cast<int>(updateList_.size());
-    updateList_.push_back(c);
-    c->lateIndex_ = static_cast<int>(lateList_.size());
-    lateList_.push_back(c);
+    c->order_ = nextOrder_++;
+    c->registered_ = true;
+    const uint8_t wanted = c->typePhases_ & static_cast<uint8_t>(~c->offPhases_);
+    if (wanted & static_cast<uint8_t>(UpdatePhase::FixedUpdate)) fixedList_.Append(c);
+    if (wanted & static_cast<uint8_t>(UpdatePhase::Update)) updateList_.Append(c);
+    if (wanted & static_cast<uint8_t>(UpdatePhase::LateUpdate)) lateList_.Append(c);
     if (buildDepth_ > 0) {
         heldBack_.emplace_back(c);
         return;
@@ -176,66 +176,63 @@ void Scene::RunStarts() {
 }
 
 // Entries appended while a phase runs (components created this frame) are not
-// visited: they start next frame. A component whose class does not override the
-// phase's method leaves that list for good after its first call.
-void Scene::RunList(std::vector<Component*>& list, void (Component::*method)(), bool Component::*skip,
-                    int Component::*index) {
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_ || c->pendingDestroy_) continue;
-        if (!c->enabled_ || !c->gameObject_->activeInHierarchy()) continue;
+// visited: they start next frame. A component whose class turns out not to
+// override the phase's method leaves that list for good after its first call.
+void Scene::RunList(PhaseList& list, void (Component::*method)(), uint8_t bit) {
+    list.Walk([&](Component* c) {
+        if (!c->started_ || c->pendingDestroy_) return false;
+        if (!c->enabled_ || !c->gameObject_->activeInHierarchy()) return false;
         (c->*method)();
-        if (list[i] == c && c->*skip) {
-            list[i] = nullptr;
-            c->*index = -1;
-            ++listHoles_;
-        }
-    }
+        if (!(c->skipPhases_ & bit)) return false;
+        c->typePhases_ &= static_cast<uint8_t>(~bit);
+        return true;
+    });
 }
 
 void Scene::RunFixedUpdate() {
-    CompactLists();
-    RunList(fixedList_, &Component::FixedUpdate, &Component::skipFixed_, &Component::fixedIndex_);
+    RunList(fixedList_, &Component::FixedUpdate, static_cast<uint8_t>(UpdatePhase::FixedUpdate));
 }
 
 void Scene::RunUpdate() {
-    RunList(updateList_, &Component::Update, &Component::skipUpdate_, &Component::updateIndex_);
+    RunList(updateList_, &Component::Update, static_cast<uint8_t>(UpdatePhase::Update));
 }
 
 void Scene::RunLateUpdate() {
-    RunList(lateList_, &Component::LateUpdate, &Component::skipLate_, &Component::lateIndex_);
+    RunList(lateList_, &Component::LateUpdate, static_cast<uint8_t>(UpdatePhase::LateUpdate));
 }
 
-void Scene::CompactLists() {
-    size_t live = fixedList_.size() + updateList_.size() + lateList_.size() - listHoles_;
-    if (listHoles_ < 64 || listHoles_ < live) return;
-    auto compact = [](std::vector<Component*>& list, int Component::*index) {
-        size_t out = 0;
-        for (Component* c : list) {
-            if (!c) continue;
-            c->*index = static_cast<int>(out);
-            list[out++] = c;
-        }
-        list.resize(out);
-    };
-    compact(fixedList_, &Component::fixedIndex_);
-    compact(updateList_, &Component::updateIndex_);
-    compact(lateList_, &Component::lateIndex_);
-    listHoles_ = 0;
+PhaseList& Scene::ListFor(uint8_t bit) {
+    if (bit == static_cast<uint8_t>(UpdatePhase::FixedUpdate)) return fixedList_;
+    if (bit == static_cast<uint8_t>(UpdatePhase::Update)) return updateList_;
+    return lateList_;
+}
+
+void Scene::UpdateListing(Component* c, uint8_t bit) {
+    if (!c->registered_ || c->dead_) return;
+    const bool wanted = (c->typePhases_ & bit) && !(c->offPhases_ & bit);
+    if (wanted) {
+        ListFor(bit).Rejoin(c);
+    } else {
+        ListFor(bit).Remove(c);
+    }
+}
+
+size_t Scene::PhaseListSize(UpdatePhase phase) const {
+    switch (phase) {
+        case UpdatePhase::FixedUpdate:
+            return fixedList_.size();
+        case UpdatePhase::Update:
+            return updateList_.size();
+        case UpdatePhase::LateUpdate:
+            return lateList_.size();
+    }
+    return 0;
 }
 
 void Scene::Unlist(Component* c) {
-    auto clear = [&](std::vector<Component*>& list, int& index) {
-        if (index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)] == c) {
-            list[static_cast<size_t>(index)] = nullptr;
-            ++listHoles_;
-        }
-        index = -1;
-    };
-    clear(fixedList_, c->fixedIndex_);
-    clear(updateList_, c->updateIndex_);
-    clear(lateList_, c->lateIndex_);
+    fixedList_.Remove(c);
+    updateList_.Remove(c);
+    lateList_.Remove(c);
 }
 
 void Scene::NotifyApplicationQuit() {

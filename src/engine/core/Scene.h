@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/PhaseList.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -45,6 +46,9 @@ public:
 
     RoutineScheduler& routines() { return *routines_; }
 
+    // How many components each phase visits (for tools and tests).
+    size_t PhaseListSize(UpdatePhase phase) const;
+
     const std::vector<Transform*>& roots() const { return roots_; }
     // Every live object in creation order (includes inactive ones; skip nulls).
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -72,9 +76,10 @@ private:
     void MarkTreeDead(GameObject* go, std::vector<GameObject*>& out);
     void KillComponent(Component* c);
     void Unlist(Component* c);
-    void CompactLists();
-    void RunList(std::vector<Component*>& list, void (Component::*method)(), bool Component::*skip,
-                 int Component::*index);
+    // Puts c in or out of the phase's list after a change of its wishes or of its type's report.
+    void UpdateListing(Component* c, uint8_t bit);
+    PhaseList& ListFor(uint8_t bit);
+    void RunList(PhaseList& list, void (Component::*method)(), uint8_t bit);
     void ReleaseObjects(std::vector<GameObject*>& objects);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -83,10 +88,10 @@ private:
     std::vector<Transform*> roots_;
     bool rootsNeedCompaction_ = false;
 
-    std::vector<Component*> fixedList_;
-    std::vector<Component*> updateList_;
-    std::vector<Component*> lateList_;
-    size_t listHoles_ = 0;
+    PhaseList fixedList_{static_cast<uint8_t>(UpdatePhase::FixedUpdate)};
+    PhaseList updateList_{static_cast<uint8_t>(UpdatePhase::Update)};
+    PhaseList lateList_{static_cast<uint8_t>(UpdatePhase::LateUpdate)};
+    uint32_t nextOrder_ = 0;
     // Refs, so a component destroyed before its Start simply drops out.
     std::vector<Ref<Component>> startQueue_;
 
