@@ -79,6 +79,11 @@ int GameServer::PlayersIn(const std::string& worldName) const {
     return it == worlds.end() ? 0 : static_cast<int>(it->second->players.size());
 }
 
+bool GameServer::LoggedIn(int clientID) const {
+    auto it = clients.find(clientID);
+    return it != clients.end() && it->second.account.has_value();
+}
+
 void GameServer::OnConnect(int clientID, const std::string& address) {
     Client& c = clients[clientID];
     c.id = clientID;
@@ -291,7 +296,10 @@ void GameServer::Tick() {
         GrowSeeds(*lw, now);
         for (int id : lw->players) {
             Client* c = Find(id);
-            if (c && c->movePending) RelayPosition(*c, *lw);
+            if (c == nullptr) continue;
+            if (c->movePending) RelayPosition(*c, *lw);
+            if (c->sizePending) RelaySize(*c, *lw);
+            if (c->animationPending >= 0) RelayAnimation(*c, *lw, c->animationPending);
         }
         for (auto [layer, x, y] : lw->world.HealTiles(catalog, now, config.healSeconds)) {
             ToWorld(*lw, EditFrame(lw->world, layer, x, y, 0));

@@ -69,6 +69,8 @@ public:
 
     double Now() const { return config.clock(); }
     int PlayersIn(const std::string& worldName) const;
+    // Whether the connection has finished logging in to an account.
+    bool LoggedIn(int clientID) const;
 
     // What a sender must have for its message to be handled; a message that
     // arrives without it is dropped silently.
@@ -96,6 +98,10 @@ private:
         std::array<int, 8> clothes{};
         bool noclip = false;
         bool movePending = false;  // a position the relay limit held back
+        // The latest facing and animation the relay limit held back; they go
+        // out on the next tick, since a player may send no other for long.
+        bool sizePending = false;
+        int animationPending = -1;
         RateLimiter authLimit{0.5, 5};
         RateLimiter joinLimit{1.0, 4};
         RateLimiter editLimit{10.0, 10};
@@ -140,6 +146,8 @@ private:
     void RelayPosition(Client& c, const LoadedWorld& lw);
     void HandleSize(Client& c, Packet& p);
     void HandleAnimation(Client& c, Packet& p);
+    void RelaySize(Client& c, const LoadedWorld& lw);
+    void RelayAnimation(Client& c, const LoadedWorld& lw, int animation);
     void HandleEdit(Client& c, Packet& p);
     void HandleTakeDrop(Client& c, Packet& p);
     void HandleItemAction(Client& c, Packet& p);

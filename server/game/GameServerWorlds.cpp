@@ -136,6 +136,8 @@ void GameServer::LeaveWorld(Client& c, bool silent) {
     LoadedWorld* lw = WorldOf(c);
     c.world.clear();
     c.movePending = false;
+    c.sizePending = false;
+    c.animationPending = -1;
     if (!lw) return;
     lw->players.erase(c.id);
     Packet p(ServerPackets::disconnectUser);
@@ -188,24 +190,43 @@ void GameServer::RelayPosition(Client& c, const LoadedWorld& lw) {
 void GameServer::HandleSize(Client& c, Packet& p) {
     engine::Vector3 size = p.ReadVector3();
     LoadedWorld* lw = WorldOf(c);
-    if (!lw || !c.relayLimit.Allow(Now())) return;
+    if (!lw) return;
     engine::Vector2 scale(size.x, size.y);
     if (!Finite(scale) || std::fabs(scale.x) > 4.0f || std::fabs(scale.y) > 4.0f) return;
     c.scale = scale;
+    if (!c.relayLimit.Allow(Now())) {
+        c.sizePending = true;
+        return;
+    }
+    RelaySize(c, *lw);
+}
+
+void GameServer::RelaySize(Client& c, const LoadedWorld& lw) {
+    c.sizePending = false;
     Packet out(ServerPackets::playerSize);
     out.Write(static_cast<int32_t>(c.id));
-    out.Write(scale);
-    ToWorld(*lw, Seal(out), c.id);
+    out.Write(c.scale);
+    ToWorld(lw, Seal(out), c.id);
 }
 
 void GameServer::HandleAnimation(Client& c, Packet& p) {
     int animation = p.ReadInt();
     LoadedWorld* lw = WorldOf(c);
-    if (!lw || animation < 0 || animation > 4 || !c.relayLimit.Allow(Now())) return;
+    if (!lw || animation < 0 || animation > 4) return;
+    if (!c.relayLimit.Allow(Now())) {
+        c.animationPending = animation;
+        return;
+    }
+    RelayAnimation(c, *lw, animation);
+}
+
+// The echo goes to the sender too: its shown animation changes only on it.
+void GameServer::RelayAnimation(Client& c, const LoadedWorld& lw, int animation) {
+    c.animationPending = -1;
     Packet out(ServerPackets::changeAnimation);
     out.Write(static_cast<int32_t>(c.id));
     out.Write(static_cast<int32_t>(animation));
-    ToWorld(*lw, Seal(out));
+    ToWorld(lw, Seal(out));
 }
 
 void GameServer::HandleFishingLine(Client& c, int messageID, Packet& p) {
