@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 #include <array>
 #include <cctype>
+#include <chrono>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Time.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 
@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 bool shown = false;
-double smoothedFrame = 1.0 / 60.0;
+FrameRateMeter meter;
 
 // 3 x 5 glyphs, rows from the top, '#' lit.
 const char* Glyph(char c) {
@@ -111,8 +111,7 @@ void Rect(float x, float y, float w, float h, const Color& c) {
 }
 
 void Draw() {
-    double dt = Time::unscaledDeltaTime;
-    if (dt > 0) smoothedFrame = smoothedFrame * 0.9 + dt * 0.1;
+    meter.Tick(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     Engine* engine = Engine::Current();
     if (!shown || !engine) return;
     const float scale = 2.0f;
@@ -121,8 +120,9 @@ void Draw() {
     const int phases = static_cast<int>(Phase::Count);
     Rect(4, 4, 64 * 4 * scale, line * (phases + 2) + 8, Color(0, 0, 0, 0.6f));
     float y = 8;
-    DebugOverlay::DrawText(fmt::format("FPS {:.1f}  {:.2f} MS", 1.0 / smoothedFrame, smoothedFrame * 1000.0),
-                           8, y, scale, Color::white());
+    DebugOverlay::DrawText(
+        fmt::format("FPS {:.1f}  {:.2f} MS", meter.framesPerSecond(), meter.frameMilliseconds()), 8, y, scale,
+        Color::white());
     y += line * 1.5f;
     for (int i = 0; i < phases; ++i) {
         // The overlay is drawn inside Present, so that phase shows the previous frame's time.
@@ -137,6 +137,18 @@ void Draw() {
     }
 }
 }  // namespace
+
+void FrameRateMeter::Tick(double seconds) {
+    if (last_ >= 0 && seconds > last_) {
+        const double frame = seconds - last_;
+        smoothedFrame_ = smoothedFrame_ > 0 ? smoothedFrame_ * 0.9 + frame * 0.1 : frame;
+    }
+    last_ = seconds;
+}
+
+const FrameRateMeter& DebugOverlay::frameRate() {
+    return meter;
+}
 
 void DebugOverlay::Install(Engine&) {
     RenderSystem::SetOverlayCallback(Draw);
