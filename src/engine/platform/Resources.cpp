@@ -212,13 +212,14 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
             int w = static_cast<int>(e.w), h = static_cast<int>(e.h);
             if (w > 0 && h > 0 && x0 >= 0 && y0 >= 0 && x0 + w <= sheet->width() &&
                 y0 + h <= sheet->height()) {
-                texture = Texture::Create(w, h);
-                auto& dst = texture->mutableRGBA();
-                const auto& src = sheet->rgba();
+                std::vector<uint8_t> cell;
+                cell.reserve(static_cast<size_t>(w) * h * 4);
+                const uint8_t* src = sheet->rgba().data();
                 for (int row = 0; row < h; ++row) {
-                    std::copy_n(src.begin() + (static_cast<size_t>(y0 + row) * sheet->width() + x0) * 4,
-                                static_cast<size_t>(w) * 4, dst.begin() + static_cast<size_t>(row) * w * 4);
+                    const uint8_t* from = src + (static_cast<size_t>(y0 + row) * sheet->width() + x0) * 4;
+                    cell.insert(cell.end(), from, from + static_cast<size_t>(w) * 4);
                 }
+                texture = std::make_shared<Texture>(w, h, std::move(cell));
             }
         }
     } else if (std::string file = Under(path + ".png"); FileExists(file)) {

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Mathf.h"
 #include "engine/render/RenderDevice.h"
@@ -31,6 +30,15 @@ Texture::Texture(int width, int height)
     ++liveTextures;
 }
 
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
+    : width_(std::clamp(width, 0, kMaxImageSide)),
+      height_(std::clamp(height, 0, kMaxImageSide)),
+      id_(nextTextureId++) {
+    rgba.resize(static_cast<size_t>(width_) * height_ * 4, 0);
+    rgba_ = std::move(rgba);
+    ++liveTextures;
+}
+
 Texture::~Texture() {
     --liveTextures;
     RenderDevice::ReleaseTextureEverywhere(id_);
@@ -45,9 +53,15 @@ std::shared_ptr<Texture> Texture::Create(int width, int height) {
 }
 
 std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::span<const uint8_t> rgba) {
-    auto texture = std::make_shared<Texture>(width, height);
-    texture->SetPixelsRGBA(rgba);
-    return texture;
+    width = std::clamp(width, 0, kMaxImageSide);
+    height = std::clamp(height, 0, kMaxImageSide);
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    // Bytes missing from a short buffer stay transparent black.
+    std::vector<uint8_t> pixels;
+    pixels.reserve(bytes);
+    pixels.insert(pixels.end(), rgba.begin(),
+                  rgba.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, rgba.size())));
+    return std::make_shared<Texture>(width, height, std::move(pixels));
 }
 
 namespace {
@@ -113,37 +127,63 @@ bool Texture::DecodeImage(std::span<const uint8_t> encoded, int& width, int& hei
         SDL_FreeSurface(loaded);
         return false;
     }
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted) return false;
-    width = converted->w;
-    height = converted->h;
-    rgba.resize(static_cast<size_t>(width) * height * 4);
-    SDL_LockSurface(converted);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(
-            rgba.data() + static_cast<size_t>(y) * width * 4,
-            static_cast<const uint8_t*>(converted->pixels) + static_cast<size_t>(y) * converted->pitch,
-            static_cast<size_t>(width) * 4);
+    width = loaded->w;
+    height = loaded->h;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const bool colorKeyed = SDL_HasColorKey(loaded) == SDL_TRUE;
+    bool ok = false;
+    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !colorKeyed) {
+        // Most pictures of the pack decode straight to RGBA rows: take them without a converted copy
+        // and without zero-filling the buffer first.
+        rgba.clear();
+        rgba.reserve(rowBytes * height);
+        SDL_LockSurface(loaded);
+        for (int y = 0; y < height; ++y) {
+            const auto* row =
+                static_cast<const uint8_t*>(loaded->pixels) + static_cast<size_t>(y) * loaded->pitch;
+            rgba.insert(rgba.end(), row, row + rowBytes);
+        }
+        SDL_UnlockSurface(loaded);
+        ok = true;
+    } else if (!SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && !colorKeyed) {
+        rgba.resize(rowBytes * height);
+        SDL_LockSurface(loaded);
+        ok = SDL_ConvertPixels(width, height, loaded->format->format, loaded->pixels, loaded->pitch,
+                               SDL_PIXELFORMAT_RGBA32, rgba.data(), static_cast<int>(rowBytes)) == 0;
+        SDL_UnlockSurface(loaded);
+    } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0)) {
+        // Palettes and colour keys need the surface conversion, which turns them into alpha.
+        rgba.clear();
+        rgba.reserve(rowBytes * height);
+        SDL_LockSurface(converted);
+        for (int y = 0; y < height; ++y) {
+            const auto* row =
+                static_cast<const uint8_t*>(converted->pixels) + static_cast<size_t>(y) * converted->pitch;
+            rgba.insert(rgba.end(), row, row + rowBytes);
+        }
+        SDL_UnlockSurface(converted);
+        SDL_FreeSurface(converted);
+        ok = true;
     }
-    SDL_UnlockSurface(converted);
-    SDL_FreeSurface(converted);
-    return true;
+    SDL_FreeSurface(loaded);
+    return ok;
 }
 
 std::shared_ptr<Texture> Texture::LoadBytes(std::span<const uint8_t> encoded) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     if (!DecodeImage(encoded, w, h, rgba)) return nullptr;
-    auto texture = std::make_shared<Texture>(w, h);
-    texture->rgba_ = std::move(rgba);
-    return texture;
+    return std::make_shared<Texture>(w, h, std::move(rgba));
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
     auto texture = LoadBytes(bytes);
     if (texture) texture->name = path;
     return texture;

@@ -24,6 +24,9 @@ public:
 
     // Sizes are clamped to 0 .. kMaxImageSide.
     Texture(int width, int height);
+    // Takes rows from the top, width * height * 4 bytes; a buffer of another length is cut or padded
+    // with transparent black.
+    Texture(int width, int height, std::vector<uint8_t> rgba);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <array>
+#include <cstring>
 
 #include <vector>
 
@@ -112,6 +114,100 @@ TEST(Texture, DecodesOnlyPicturesWhoseSizeIsCheckedBeforeDecoding) {
     EXPECT_FALSE(engine::Texture::DecodeImage(bmp, w, h, rgba));
 }
 
+// A 5 x 3 PNG saved by SDL from a surface of `format`; pixel (x, y) from the top-left has
+// the colour Expected(x, y, hasAlpha).
+std::array<uint8_t, 4> Expected(int x, int y, bool hasAlpha) {
+    return {static_cast<uint8_t>(40 * x + 10), static_cast<uint8_t>(70 * y + 5),
+            static_cast<uint8_t>(x * y * 9), static_cast<uint8_t>(hasAlpha ? 255 - 50 * x : 255)};
+}
+
+std::vector<uint8_t> PngOf(Uint32 format) {
+    constexpr int kW = 5, kH = 3;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, SDL_BITSPERPIXEL(format), format);
+    if (!surface) return {};
+    const bool alpha = SDL_ISPIXELFORMAT_ALPHA(format) || SDL_ISPIXELFORMAT_INDEXED(format);
+    if (SDL_ISPIXELFORMAT_INDEXED(format)) {
+        // Each pixel its own palette entry, translucent ones included.
+        std::vector<SDL_Color> colors;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                auto c = Expected(x, y, true);
+                colors.push_back({c[0], c[1], c[2], c[3]});
+            }
+        SDL_SetPaletteColors(surface->format->palette, colors.data(), 0, static_cast<int>(colors.size()));
+    }
+    SDL_LockSurface(surface);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+            if (SDL_ISPIXELFORMAT_INDEXED(format)) {
+                row[x] = static_cast<uint8_t>(y * kW + x);
+            } else {
+                auto c = Expected(x, y, alpha);
+                Uint32 pixel = SDL_MapRGBA(surface->format, c[0], c[1], c[2], c[3]);
+                std::memcpy(row + x * surface->format->BytesPerPixel, &pixel, surface->format->BytesPerPixel);
+            }
+        }
+    SDL_UnlockSurface(surface);
+    std::vector<uint8_t> bytes(64 * 1024);
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    const int ok = IMG_SavePNG_RW(surface, out, 0);
+    bytes.resize(ok == 0 ? static_cast<size_t>(SDL_RWtell(out)) : 0);
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+// Whatever layout the decoder hands back, the result is RGBA rows from the top, opaque where
+// the picture has no alpha, and a texture made from the bytes holds exactly those pixels.
+TEST(Texture, DecodedPicturesAreRgbaRowsFromTheTopInEveryStoredLayout) {
+    struct Case {
+        const char* name;
+        Uint32 format;
+        bool alpha;
+    };
+    for (const Case c :
+         {Case{"RGBA", SDL_PIXELFORMAT_RGBA32, true}, Case{"ARGB", SDL_PIXELFORMAT_ARGB8888, true},
+          Case{"RGB", SDL_PIXELFORMAT_RGB24, false}, Case{"palette", SDL_PIXELFORMAT_INDEX8, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> png = PngOf(c.format);
+        ASSERT_FALSE(png.empty()) << SDL_GetError();
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba(3, 0xAB);  // stale contents must not survive
+        ASSERT_TRUE(engine::Texture::DecodeImage(png, w, h, rgba));
+        ASSERT_EQ(w, 5);
+        ASSERT_EQ(h, 3);
+        ASSERT_EQ(rgba.size(), 5u * 3u * 4u);
+        auto texture = engine::Texture::LoadBytes(png);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->rgba(), rgba);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const auto want = Expected(x, y, c.alpha);
+                const uint8_t* got = &rgba[(static_cast<size_t>(y) * 5 + x) * 4];
+                EXPECT_EQ((std::array<uint8_t, 4>{got[0], got[1], got[2], got[3]}), want)
+                    << "pixel " << x << ", " << y;
+            }
+        // GetPixel counts rows from the bottom.
+        EXPECT_EQ(texture->GetPixel(0, 2), engine::Color::FromBytes(10, 5, 0, c.alpha ? 255 : 255));
+    }
+}
+
+TEST(Texture, RgbaBuffersOfTheWrongLengthAreCutOrPaddedWithTransparentBlack) {
+    const std::vector<uint8_t> shortBuffer = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto padded = engine::Texture::FromRGBA(2, 2, shortBuffer);
+    ASSERT_EQ(padded->rgba().size(), 16u);
+    EXPECT_EQ(std::vector<uint8_t>(padded->rgba().begin(), padded->rgba().begin() + 8), shortBuffer);
+    EXPECT_EQ(std::vector<uint8_t>(padded->rgba().begin() + 8, padded->rgba().end()),
+              std::vector<uint8_t>(8, 0));
+    std::vector<uint8_t> longBuffer(40, 9);
+    engine::Texture cut(2, 2, longBuffer);
+    EXPECT_EQ(cut.rgba(), std::vector<uint8_t>(16, 9));
+    engine::Texture empty(-3, 4, std::vector<uint8_t>(12, 1));
+    EXPECT_EQ(empty.width(), 0);
+    EXPECT_TRUE(empty.rgba().empty());
+}
+
 TEST(Sprite, MadeInCodeDefaultsToACentredPivotAndAHundredPixelsPerUnit) {
     auto s = engine::Sprite::Create(engine::Texture::Create(50, 20));
     EXPECT_EQ(s->pivot(), engine::Vector2(0.5f, 0.5f));
@@ -169,6 +265,35 @@ TEST_F(RenderFixture, DebugOverlayDrawsOnlyWhenShown) {
         for (int x = 8; x < 60 && !lit; ++x)
             lit = At(x, y).r > 200;
     EXPECT_TRUE(lit) << "the frame rate line is written in the top-left corner";
+}
+
+// The overlay's rate comes from when frames were really drawn, not from the game clock's step.
+TEST(FrameRateMeter, FollowsTheWallClockBetweenFrames) {
+    struct Case {
+        double interval;
+        double fps;
+    };
+    for (const Case c : {Case{0.1, 10.0}, Case{1.0 / 240.0, 240.0}, Case{0.5, 2.0}}) {
+        engine::FrameRateMeter meter;
+        meter.Tick(100.0);
+        EXPECT_EQ(meter.framesPerSecond(), 0.0) << "one frame gives no rate";
+        for (int i = 1; i <= 5; ++i)
+            meter.Tick(100.0 + i * c.interval);
+        EXPECT_NEAR(meter.framesPerSecond(), c.fps, c.fps * 1e-6);
+        EXPECT_NEAR(meter.frameMilliseconds(), c.interval * 1000.0, 1e-6);
+    }
+}
+
+TEST(FrameRateMeter, SmoothsAChangeOfPaceAndIgnoresAClockThatDidNotAdvance) {
+    engine::FrameRateMeter meter;
+    double t = 0;
+    meter.Tick(t);
+    for (int i = 0; i < 5; ++i)
+        meter.Tick(t += 0.01);
+    meter.Tick(t);  // same moment: no zero-length frame
+    EXPECT_NEAR(meter.framesPerSecond(), 100.0, 1e-6);
+    meter.Tick(t += 0.1);  // one slow frame moves the average a tenth of the way
+    EXPECT_NEAR(meter.frameMilliseconds(), 10.0 * 0.9 + 100.0 * 0.1, 1e-6);
 }
 
 }  // namespace
