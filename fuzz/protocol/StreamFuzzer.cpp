@@ -68,15 +68,21 @@ struct World {
     World() {
         // Every malformed message is logged; the log would dominate the run time.
         engine::Log::SetStderr(false);
+        client.InitializeClientData();
+    }
+    static std::shared_ptr<const HandlerTable> Table() {
+        std::vector<HandlerRow> rows;
         for (int32_t id = 1; id <= 102; ++id) {
             if (id == 30) continue;
-            ClientHandle::Register(static_cast<ServerPackets>(id), &ReadAnything);
+            rows.push_back(
+                {static_cast<ServerPackets>(id), "ReadAnything", HandlerNeeds::Any, &ReadAnything});
         }
-        ClientHandle::Register(ServerPackets::tempWorldData, &DecompressField);
-        Client::InitializeClientData();
+        rows.push_back(
+            {ServerPackets::tempWorldData, "DecompressField", HandlerNeeds::Any, &DecompressField});
+        return std::make_shared<const HandlerTable>(std::move(rows));
     }
     NetworkThread network;
-    Client client;
+    Client client{{}, Table()};
 };
 
 }  // namespace

@@ -106,8 +106,6 @@ void GameManager::CreateEffect(int effectID, engine::Vector2 position) {
 }
 
 void GameManager::RegisterHandlers() {
-    if (!ClientHandle::IsRegistered(ServerPackets::sendItemData))
-        ClientHandle::Register(ServerPackets::sendItemData, ClientHandle::GetItemData);
     ConnectionHooks::SetTextureAddressHandler([](const std::string& address) {
         if (GameManager::instance == nullptr) return;
         GameManager::instance->textureURL = address;

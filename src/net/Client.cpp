@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
+#include "net/ClientHandle.h"
 #include "net/ClientTcp.h"
 #include "net/ClientUdp.h"
 #include "net/ConnectionHooks.h"
@@ -18,10 +19,17 @@ constexpr double kConnectionCheckSeconds = 10.0;
 
 }  // namespace
 
-Client::Client(NetSettings settings) : settings_(std::move(settings)) {}
+Client::Client(NetSettings settings, std::shared_ptr<const HandlerTable> handlers)
+    : settings_(std::move(settings)), handlers_(std::move(handlers)) {
+    if (!handlers_) {
+        handlers_ = std::make_shared<const HandlerTable>(std::vector<HandlerRow>{
+            {ServerPackets::welcome, "Welcome", HandlerNeeds::Any, &ClientHandle::Welcome}});
+    }
+}
 
 Client::~Client() {
     Shutdown();
+    if (packetHandlers == handlers_) packetHandlers.reset();
     if (owner_) engine::ReleaseInstance(instance, this);
 }
 
@@ -45,7 +53,6 @@ void Client::Awake() {
     if (settings_.port != 0) port = settings_.port;
     ip = settings_.server;
     network_ = std::make_unique<NetworkThread>();
-    ClientHandle::RegisterNetHandlers();
 }
 
 void Client::Start() {
@@ -64,6 +71,7 @@ void Client::OnDestroy() {
     Disconnect();
     engine::ReleaseInstance(instance, this);
     Shutdown();
+    if (packetHandlers == handlers_) packetHandlers.reset();
 }
 
 void Client::CreateTransports() {
@@ -94,10 +102,7 @@ std::shared_ptr<Client::UDP> Client::udp() const {
 }
 
 void Client::InitializeClientData() {
-    std::unordered_map<int32_t, PacketHandler> table;
-    for (const auto& [id, handler] : ClientHandle::Registered())
-        table.emplace(id, handler);
-    packetHandlers = std::move(table);
+    packetHandlers = handlers_;
     engine::Log::Info("Initialized packets.");
 }
 

@@ -5,11 +5,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
-#include "net/ClientHandle.h"
+#include "net/HandlerTable.h"
 #include "net/NetSettings.h"
 
 namespace tessera {
@@ -39,14 +38,17 @@ public:
     // Set by the world model when world data has arrived; a disconnect clears it.
     static inline std::atomic<bool> worldDataFilled{false};
 
-    // Main thread only.
-    static inline std::unordered_map<int32_t, PacketHandler> packetHandlers;
+    // The message table of the current connection attempt, shared with the
+    // client that installed it; the dispatcher reads it. Main thread only.
+    static inline std::shared_ptr<const HandlerTable> packetHandlers;
 
     std::string ip;
     int port = 26950;
     std::string version = "KRV16";
 
-    explicit Client(NetSettings settings = {});
+    // `handlers` is the message table, built once by the layer that knows
+    // every subsystem; without one only the welcome is handled.
+    explicit Client(NetSettings settings = {}, std::shared_ptr<const HandlerTable> handlers = nullptr);
     ~Client() override;
 
     void Awake() override;
@@ -54,8 +56,8 @@ public:
     void OnDestroy() override;
     void OnApplicationQuit() override;
 
-    // Rebuilds the handler table from the registered handlers.
-    static void InitializeClientData();
+    // Makes this client's table the one messages are dispatched through.
+    void InitializeClientData();
     void ConnectToServer();
     // Any thread. Touches only the flags and the sockets; the rest of the
     // clean-up is queued to the main thread.
@@ -75,6 +77,7 @@ private:
     engine::Routine ConnectionCheck();
 
     NetSettings settings_;
+    std::shared_ptr<const HandlerTable> handlers_;
     std::unique_ptr<NetworkThread> network_;
     mutable std::mutex transportLock_;
     std::shared_ptr<TCP> tcp_;

@@ -67,7 +67,7 @@ void ClientUdp::HandleDatagram(std::vector<uint8_t>&& datagram) {
     try {
         std::vector<uint8_t> body = DatagramBody(std::move(datagram));
         ThreadManager::ExecuteOnMainThread(
-            [body = std::move(body)]() mutable { DispatchUdpMessage(std::move(body)); });
+            [body = std::move(body)]() mutable { DispatchMessage(std::move(body)); });
     } catch (...) {
         Fail();
     }

@@ -6,9 +6,9 @@
 
 namespace tessera {
 
-Client* AddNetworkObjects(const NetSettings& settings) {
+Client* AddNetworkObjects(const NetSettings& settings, std::shared_ptr<const HandlerTable> handlers) {
     engine::GameObject::Create("ThreadManager")->AddComponent<ThreadManager>();
-    return engine::GameObject::Create("Client")->AddComponent<Client>(settings);
+    return engine::GameObject::Create("Client")->AddComponent<Client>(settings, std::move(handlers));
 }
 
 }  // namespace tessera

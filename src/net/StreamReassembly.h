@@ -13,21 +13,11 @@
 
 namespace tessera {
 
-// Cuts the bytes of one stream read into message bodies, as if the read were
-// appended to `receivedData` and frames were taken off the front until fewer
-// than 4 bytes or an incomplete frame remain:
-// - a length of 0 or less discards everything buffered, the rest of the read too;
-// - an incomplete frame of length 1 is discarded (a body holds at least its
-//   4-byte identifier); any other incomplete frame, or 1 to 3 bytes of a length
-//   prefix, stays in `receivedData` for the next read.
-// A length above kMaxFrameLength throws std::length_error, which disconnects:
-// no message of the game comes near it, and waiting for one would let a peer
-// make the client buffer up to 2 GiB.
-// `emit` receives each complete body in stream order. Only a frame that
-// straddles reads passes through `receivedData`; the others are copied once,
-// straight out of the read.
+// No message of the game comes near this; waiting for a longer frame would let
+// a peer make the client buffer up to 2 GiB.
 inline constexpr int32_t kMaxFrameLength = 64 * 1024 * 1024;
 
+// Throws std::length_error, which disconnects, for a length above the limit.
 inline void CheckFrameLength(int32_t length) {
     if (length > kMaxFrameLength) {
         throw std::length_error("Frame length " + std::to_string(length) + " exceeds the limit of " +
@@ -35,8 +25,19 @@ inline void CheckFrameLength(int32_t length) {
     }
 }
 
+// Cuts the bytes of one stream read into message bodies, as if the read were
+// appended to `receivedData` and frames were taken off the front until fewer
+// than 4 bytes or an incomplete frame remain:
+// - a length of 0 or less discards everything buffered, the rest of the read too;
+// - an incomplete frame of length 1 is discarded with everything buffered; any
+//   other incomplete frame, or 1 to 3 bytes of a length prefix, stays in
+//   `receivedData` for the next read;
+// - a length above kMaxFrameLength throws (see CheckFrameLength).
+// `emit` receives each complete body in stream order. Only a frame that
+// straddles reads passes through `receivedData`; the others are copied once,
+// straight out of the read.
 template <typename Emit>
-void HandleData(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit) {
+void CutFrames(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit) {
     size_t pos = 0;
     if (receivedData.UnreadLength() > 0) {
         const int32_t have = receivedData.UnreadLength();

@@ -7,9 +7,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/SpriteSet.h"
 #include "game/GameManager.h"
-#include "net/ClientHandle.h"
+#include "net/HandlerTable.h"
 #include "net/NetworkObjects.h"
 #include "net/ThreadManager.h"
+#include "scene/MessageTable.h"
 #include "scene/Screens.h"
 #include "scene/WorldLink.h"
 #include "ui/Account.h"
@@ -22,9 +23,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     // Rich-text icons (coin, level star, role badges) come from the resource pack.
     engine::SpriteSet::SetLoader(
         [](const std::string& name) { return engine::Resources::LoadSpriteSet(name); });
-    ClientHandle::RegisterNetHandlers();
     GameManager::RegisterHandlers();
-    RegisterAccountHandlers();
     scene::LinkWorld();
     if (GameManager::instance == nullptr)
         engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
@@ -51,7 +50,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     root->SetActive(true);
 
     if (options.connect) {
-        AddNetworkObjects(options.net);
+        AddNetworkObjects(options.net, options.handlers ? options.handlers : scene::GameMessageTable());
     } else {
         // Deferred work (the world list) still runs through the main-thread queue.
         engine::GameObject::Create("ThreadManager")->AddComponent<ThreadManager>();

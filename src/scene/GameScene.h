@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "net/NetSettings.h"
 
 namespace tessera {
 
+class HandlerTable;
 class UIController;
 
 struct SceneOptions {
@@ -12,6 +15,8 @@ struct SceneOptions {
     bool connect = true;
     // Shows the on-screen movement buttons (touch screens); hidden otherwise.
     bool touchControls = false;
+    // The message table the client dispatches through; empty for the game's.
+    std::shared_ptr<const HandlerTable> handlers;
 };
 
 // Builds the game's menu scene in the current scene: the screen canvas with

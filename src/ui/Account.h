@@ -29,9 +29,6 @@ void UpdateClientData(Packet& _packet);
 void GetActiveWorlds(Packet& _packet);
 }  // namespace ClientHandle
 
-// Adds the login and account handlers to the dispatch table. Idempotent.
-void RegisterAccountHandlers();
-
 // The label of an account role, then its badge: "Player <sprite=1>". Throws
 // std::out_of_range for a role outside 0..8.
 std::string RoleText(int role);

@@ -227,17 +227,4 @@ void GetActiveWorlds(Packet& _packet) {
 
 }  // namespace ClientHandle
 
-void RegisterAccountHandlers() {
-    ClientHandle::RegisterNetHandlers();
-    const std::pair<ServerPackets, PacketHandler> handlers[] = {
-        {ServerPackets::authUser, &ClientHandle::AuthUser},
-        {ServerPackets::updateAccountData, &ClientHandle::GetAccountData},
-        {ServerPackets::sendOrbelCount, &ClientHandle::GetOrbelCount},
-        {ServerPackets::updateClientData, &ClientHandle::UpdateClientData},
-        {ServerPackets::sendActiveWorlds, &ClientHandle::GetActiveWorlds},
-    };
-    for (const auto& [id, handler] : handlers)
-        if (!ClientHandle::IsRegistered(id)) ClientHandle::Register(id, handler);
-}
-
 }  // namespace tessera

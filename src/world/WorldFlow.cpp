@@ -153,19 +153,6 @@ void WorldFlow::Install() {
     if (hooks.installed) return;
     hooks.installed = true;
     GameManager::RegisterHandlers();
-    const std::pair<ServerPackets, PacketHandler> handlers[] = {
-        {ServerPackets::tempWorldData, ClientHandle::GetWorldData},
-        {ServerPackets::editWorldData, ClientHandle::EditWorldData},
-        {ServerPackets::signData, ClientHandle::SignData},
-        {ServerPackets::vendingMachineIcon, ClientHandle::VendingMachineIcon},
-        {ServerPackets::weatherMachine, ClientHandle::WeatherMachine},
-        {ServerPackets::joinWorld, ClientHandle::JoinWorld},
-        {ServerPackets::reply, ClientHandle::Reply},
-        {ServerPackets::setPosition, ClientHandle::SetPosition},
-    };
-    for (const auto& [id, handler] : handlers) {
-        if (!ClientHandle::IsRegistered(id)) ClientHandle::Register(id, handler);
-    }
     using Step = ConnectionHooks::CleanupStep;
     ConnectionHooks::AddCleanup(Step::ClosePanels, [] { WorldFlow::CloseAllStructureUIs(); });
     ConnectionHooks::AddCleanup(Step::ClearWorld, [] { WorldFlow::ClearWorldObjects(); });

@@ -35,8 +35,8 @@ public:
     static void ClearWorldObjects();
     static void CloseAllStructureUIs();
 
-    // Registers the handlers of the world subsystem and its share of the
-    // lost-connection clean-up. Idempotent.
+    // Joins the world subsystem's share of the lost-connection clean-up.
+    // Idempotent.
     static void Install();
 };
 

@@ -20,37 +20,33 @@ class RealClient : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
-        for (auto id : {ServerPackets::authUser, ServerPackets::tempWorldData, ServerPackets::playerPosition,
-                        ServerPackets::sendChatMessage}) {
-            ClientHandle::Unregister(id);
-        }
-        ClientHandle::Register(ServerPackets::authUser, [this](Packet& p) {
-            p.ReadString();
-            p.ReadString();
-            authCode = p.ReadInt();
+        using N = HandlerNeeds;
+        table = std::make_shared<const HandlerTable>(std::vector<HandlerRow>{
+            {ServerPackets::welcome, "Welcome", N::Any, &ClientHandle::Welcome},
+            {ServerPackets::authUser, "AuthUser", N::Any,
+             [this](Packet& p) {
+                 p.ReadString();
+                 p.ReadString();
+                 authCode = p.ReadInt();
+             }},
+            {ServerPackets::tempWorldData, "GetWorldData", N::Any,
+             [this](Packet& p) { worldName = p.ReadString(); }},
+            {ServerPackets::playerPosition, "PlayerPosition", N::Any,
+             [this](Packet& p) {
+                 int id = p.ReadInt();
+                 positions.emplace_back(id, p.ReadVector2());
+             }},
+            {ServerPackets::sendChatMessage, "GetChatMessage", N::Any,
+             [this](Packet& p) { lines.push_back(p.ReadString()); }},
         });
-        ClientHandle::Register(ServerPackets::tempWorldData,
-                               [this](Packet& p) { worldName = p.ReadString(); });
-        ClientHandle::Register(ServerPackets::playerPosition, [this](Packet& p) {
-            int id = p.ReadInt();
-            positions.emplace_back(id, p.ReadVector2());
-        });
-        ClientHandle::Register(ServerPackets::sendChatMessage,
-                               [this](Packet& p) { lines.push_back(p.ReadString()); });
     }
-    void TearDown() override {
-        for (auto id : {ServerPackets::authUser, ServerPackets::tempWorldData, ServerPackets::playerPosition,
-                        ServerPackets::sendChatMessage}) {
-            ClientHandle::Unregister(id);
-        }
-        Reset();
-    }
+    void TearDown() override { Reset(); }
     static void Reset() {
         ThreadManager::ClearPending();
         Client::myId = 0;
         Client::isConnected = false;
         Client::worldDataFilled = false;
-        Client::packetHandlers.clear();
+        Client::packetHandlers.reset();
     }
     template <typename Pred>
     bool Pump(Pred done) {
@@ -67,6 +63,8 @@ protected:
     ServerHarness server{dir.Str()};
     ClientThread botThread;
     tessera::test::TestScene scene;
+    // The messages this test watches, recorded as they arrive.
+    std::shared_ptr<const HandlerTable> table;
     int authCode = -1;
     std::string worldName;
     std::vector<std::pair<int, engine::Vector2>> positions;
@@ -74,7 +72,7 @@ protected:
 };
 
 TEST_F(RealClient, LogsInJoinsAndTradesPositionsAndChatWithABot) {
-    Client* client = AddNetworkObjects(NetSettings{"127.0.0.1", server.Port()});
+    Client* client = AddNetworkObjects(NetSettings{"127.0.0.1", server.Port()}, table);
     ASSERT_NE(client, nullptr);
     scene.Step(1, 0.0);
     ASSERT_TRUE(Pump([] { return Client::myId != 0; }));

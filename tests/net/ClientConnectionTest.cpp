@@ -40,7 +40,12 @@ int CountLines(const engine::LogCapture& log, std::string_view fragment) {
 class ClientConnection : public ::testing::Test {
 protected:
     void StartClient(uint16_t port) {
-        client = AddNetworkObjects(NetSettings{"127.0.0.1", port});
+        auto table = std::make_shared<const HandlerTable>(std::vector<HandlerRow>{
+            {ServerPackets::welcome, "Welcome", HandlerNeeds::Any, &ClientHandle::Welcome},
+            {ServerPackets::sendChatMessage, "GetChatMessage", HandlerNeeds::Any,
+             [this](Packet& p) { chat.push_back(p.ReadString()); }},
+        });
+        client = AddNetworkObjects(NetSettings{"127.0.0.1", port}, std::move(table));
         scene.Step(1, 0.0);
     }
 
@@ -50,6 +55,8 @@ protected:
     }
 
     NetState state;
+    // What the chat row received.
+    std::vector<std::string> chat;
     ScriptedPeer peer;
     TestScene scene;
     Client* client = nullptr;
@@ -84,15 +91,10 @@ TEST_F(ClientConnection, WelcomeOpensUdpOnTheStreamsLocalPortAndFramesFlowBothWa
     EXPECT_EQ(peer.Datagrams()[1], Concat({Int(42), Int(8), Int(2), {0, 0, 0xC0, 0x3F}}));
 
     // Server to client on both transports, the stream split inside a length prefix.
-    std::vector<std::string> chat;
-    ASSERT_TRUE(ClientHandle::Register(ServerPackets::sendChatMessage,
-                                       [&](Packet& p) { chat.push_back(p.ReadString()); }));
-    Client::InitializeClientData();
     const Bytes one = ScriptedPeer::Frame(Body(13, [](Packet& p) { p.Write("over tcp"); }));
     peer.Send(Concat({one, one}), {one.size() + 2});
     peer.SendDatagram(ScriptedPeer::Frame(Body(13, [](Packet& p) { p.Write("over udp"); })));
     EXPECT_TRUE(PumpUntil(scene, [&] { return chat.size() >= 3; }));
-    ClientHandle::Unregister(ServerPackets::sendChatMessage);
     EXPECT_EQ(std::count(chat.begin(), chat.end(), "over tcp"), 2);
     EXPECT_EQ(std::count(chat.begin(), chat.end(), "over udp"), 1);
     ConnectionHooks::SetTextureAddressHandler(nullptr);

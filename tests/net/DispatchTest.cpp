@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "NetTestUtil.h"
-#include "net/ClientHandle.h"
 #include "net/ClientTcp.h"
 #include "net/ClientUdp.h"
+#include "net/HandlerTable.h"
 #include "net/NetworkThread.h"
 
 namespace tessera {
@@ -15,28 +15,34 @@ using test::Concat;
 using test::Int;
 using test::NetState;
 
-// Registers test handlers for the duration of a test.
-struct ScopedHandlers {
-    std::vector<ServerPackets> ids;
-    void Add(ServerPackets id, PacketHandler h) {
-        ASSERT_TRUE(ClientHandle::Register(id, std::move(h)));
-        ids.push_back(id);
-    }
-    ~ScopedHandlers() {
-        for (ServerPackets id : ids)
-            ClientHandle::Unregister(id);
-    }
+// Answers the state checks as a test sets them.
+struct FakeSession : SessionState {
+    bool loggedIn = true;
+    bool inWorld = true;
+    bool LoggedIn() const override { return loggedIn; }
+    bool InWorld() const override { return inWorld; }
 };
 
 class Dispatch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        handlers.Add(ServerPackets::sendChatMessage, [this](Packet& p) { seen.push_back(p.ReadString()); });
-        handlers.Add(ServerPackets::setHealth, [this](Packet& p) {
-            seen.push_back("health " + std::to_string(p.ReadInt()));
-            seen.push_back("health " + std::to_string(p.ReadInt()));
-        });
-        Client::InitializeClientData();
+    void SetUp() override { client.InitializeClientData(); }
+
+    std::shared_ptr<const HandlerTable> MakeTable() {
+        return std::make_shared<const HandlerTable>(
+            std::vector<HandlerRow>{
+                {ServerPackets::sendChatMessage, "GetChatMessage", HandlerNeeds::Any,
+                 [this](Packet& p) { seen.push_back(p.ReadString()); }},
+                {ServerPackets::setHealth, "SetHealth", HandlerNeeds::Any,
+                 [this](Packet& p) {
+                     seen.push_back("health " + std::to_string(p.ReadInt()));
+                     seen.push_back("health " + std::to_string(p.ReadInt()));
+                 }},
+                {ServerPackets::sendNotification, "GetNotification", HandlerNeeds::LoggedIn,
+                 [this](Packet& p) { seen.push_back("notice " + p.ReadString()); }},
+                {ServerPackets::signData, "SignData", HandlerNeeds::InWorld,
+                 [this](Packet& p) { seen.push_back("sign " + p.ReadString()); }},
+            },
+            std::vector<ServerPackets>{ServerPackets::sendWorldData}, session);
     }
 
     // A client that is never started: its stream transport is fed by hand.
@@ -52,26 +58,63 @@ protected:
 
     NetState state;
     engine::LogCapture log;
-    ScopedHandlers handlers;
     std::vector<std::string> seen;
+    std::shared_ptr<FakeSession> session = std::make_shared<FakeSession>();
+    std::shared_ptr<const HandlerTable> table = MakeTable();
     NetworkThread network;
-    Client client;
+    Client client{{}, table};
     std::shared_ptr<ClientTcp> tcp;
 };
 
-TEST_F(Dispatch, InitializeClientDataBuildsTheTableFromRegisteredHandlers) {
+TEST_F(Dispatch, InitializeClientDataInstallsTheClientsTableWithoutCopyingIt) {
     EXPECT_TRUE(log.Contains("Initialized packets."));
-    EXPECT_EQ(Client::packetHandlers.size(), ClientHandle::Registered().size());
-    EXPECT_TRUE(Client::packetHandlers.contains(13));
-    EXPECT_TRUE(Client::packetHandlers.contains(28));
-    Client::packetHandlers.erase(13);
-    Client::InitializeClientData();
-    EXPECT_TRUE(Client::packetHandlers.contains(13)) << "every attempt starts from the full table";
+    ASSERT_EQ(Client::packetHandlers, table);
+    EXPECT_EQ(Client::packetHandlers->Size(), 4u);
+    EXPECT_TRUE(Client::packetHandlers->Contains(ServerPackets::sendChatMessage));
+    EXPECT_TRUE(Client::packetHandlers->Contains(ServerPackets::setHealth));
+    EXPECT_FALSE(Client::packetHandlers->Contains(ServerPackets::sendWorldData));
+    client.InitializeClientData();
+    EXPECT_EQ(Client::packetHandlers, table) << "every attempt uses the one table";
+    {
+        Client other({}, table->With({ServerPackets::welcome, "Welcome", HandlerNeeds::Any, [](Packet&) {}}));
+        other.InitializeClientData();
+        EXPECT_EQ(Client::packetHandlers->Size(), 5u);
+    }
+    EXPECT_EQ(Client::packetHandlers, nullptr) << "a destroyed client leaves no table behind";
 }
 
-TEST_F(Dispatch, RegisteringAnIdTwiceIsRefused) {
-    EXPECT_FALSE(ClientHandle::Register(ServerPackets::sendChatMessage, [](Packet&) {}));
+TEST_F(Dispatch, AnIdListedTwiceKeepsItsFirstRowAndIsLogged) {
+    std::vector<std::string> calls;
+    const HandlerTable twice(
+        {{ServerPackets::reply, "First", HandlerNeeds::Any, [&](Packet&) { calls.push_back("first"); }},
+         {ServerPackets::reply, "Second", HandlerNeeds::Any, [&](Packet&) { calls.push_back("second"); }}});
     EXPECT_TRUE(log.Contains("already registered"));
+    ASSERT_EQ(twice.Size(), 1u);
+    EXPECT_EQ(twice.Rows()[0].name, "First");
+}
+
+TEST_F(Dispatch, RowsRunOnlyInTheStateTheyNeedAndTheNextMessageStillRuns) {
+    const Bytes notice = Body(23, [](Packet& p) { p.Write("n"); });
+    const Bytes sign = Body(25, [](Packet& p) { p.Write("s"); });
+    struct Case {
+        bool loggedIn, inWorld;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true, true, {"notice n", "sign s", "after"}},
+        {true, false, {"notice n", "after"}},
+        {false, true, {"sign s", "after"}},
+        {false, false, {"after"}},
+    };
+    for (const Case& c : cases) {
+        session->loggedIn = c.loggedIn;
+        session->inWorld = c.inWorld;
+        seen.clear();
+        FeedStream(Concat({Frame(notice), Frame(sign), Frame(Chat("after"))}));
+        ThreadManager::UpdateMain();
+        EXPECT_EQ(seen, c.expected) << "logged in " << c.loggedIn << ", in a world " << c.inWorld;
+    }
+    EXPECT_TRUE(log.Contains("SignData (25) arrived outside its state"));
 }
 
 TEST_F(Dispatch, StreamMessagesReachTheirHandlersInOrderOnTheMainThread) {
@@ -127,8 +170,9 @@ TEST_F(Dispatch, ShortOrOversizedDatagramDisconnects) {
 
 TEST_F(Dispatch, WorldDataMessageReachesItsHandler) {
     bool reached = false;
-    handlers.Add(ServerPackets::tempWorldData, [&](Packet& p) { reached = p.ReadString() == "world"; });
-    Client::InitializeClientData();
+    Client withWorld({}, table->With({ServerPackets::tempWorldData, "GetWorldData", HandlerNeeds::Any,
+                                      [&](Packet& p) { reached = p.ReadString() == "world"; }}));
+    withWorld.InitializeClientData();
     FeedStream(Frame(Body(30, [](Packet& p) { p.Write("world"); })));
     ThreadManager::UpdateMain();
     EXPECT_TRUE(reached);

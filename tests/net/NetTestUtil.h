@@ -49,7 +49,7 @@ struct NetState {
         Client::myId = 0;
         Client::isConnected = false;
         Client::worldDataFilled = false;
-        Client::packetHandlers.clear();
+        Client::packetHandlers.reset();
     }
 };
 

@@ -95,7 +95,7 @@ TEST(RandomInput, StreamCuttingMatchesTheReferenceForSeededStreams) {
             std::vector<Bytes> got;
             bool failed = false;
             try {
-                HandleData(accumulator, Bytes(read), [&](Bytes&& body) { got.push_back(std::move(body)); });
+                CutFrames(accumulator, Bytes(read), [&](Bytes&& body) { got.push_back(std::move(body)); });
             } catch (const std::length_error&) {
                 failed = true;
             }
@@ -113,32 +113,32 @@ TEST(RandomInput, DispatchSurvivesGarbageAndLaterMessagesAreIntact) {
     engine::LogCapture log;
     std::vector<std::string> chat;
     // Handlers that read a mix of field types, as real ones do.
-    std::vector<ServerPackets> ids = {ServerPackets::sendChatMessage, ServerPackets::spawnPlayer,
-                                      ServerPackets::editWorldData, ServerPackets::sendOrbelCount};
-    ClientHandle::Register(ServerPackets::sendChatMessage,
-                           [&](Packet& p) { chat.push_back(p.ReadString()); });
-    ClientHandle::Register(ServerPackets::spawnPlayer, [](Packet& p) {
-        p.ReadInt();
-        p.ReadString();
-        p.ReadInt();
-        p.ReadString();
-        p.ReadVector2();
-        p.ReadVector2();
-        p.ReadVector2();
-        p.ReadString();
-    });
-    ClientHandle::Register(ServerPackets::editWorldData, [](Packet& p) {
-        p.ReadInt();
-        p.ReadInt();
-        p.ReadVector2();
-        p.ReadInt();
-        p.ReadInt();
-    });
-    ClientHandle::Register(ServerPackets::sendOrbelCount, [](Packet& p) { p.ReadLong(); });
-    Client::InitializeClientData();
+    std::vector<HandlerRow> rows;
+    rows.push_back({ServerPackets::sendChatMessage, "GetChatMessage", HandlerNeeds::Any,
+                    [&](Packet& p) { chat.push_back(p.ReadString()); }});
+    rows.push_back({ServerPackets::spawnPlayer, "SpawnPlayer", HandlerNeeds::Any, [](Packet& p) {
+                        p.ReadInt();
+                        p.ReadString();
+                        p.ReadInt();
+                        p.ReadString();
+                        p.ReadVector2();
+                        p.ReadVector2();
+                        p.ReadVector2();
+                        p.ReadString();
+                    }});
+    rows.push_back({ServerPackets::editWorldData, "EditWorldData", HandlerNeeds::Any, [](Packet& p) {
+                        p.ReadInt();
+                        p.ReadInt();
+                        p.ReadVector2();
+                        p.ReadInt();
+                        p.ReadInt();
+                    }});
+    rows.push_back(
+        {ServerPackets::sendOrbelCount, "GetOrbelCount", HandlerNeeds::Any, [](Packet& p) { p.ReadLong(); }});
 
     NetworkThread network;
-    Client client;
+    Client client({}, std::make_shared<const HandlerTable>(std::move(rows)));
+    client.InitializeClientData();
     const Bytes chatBody = Concat({Int(13), Int(6), Bytes{'i', 'n', 't', 'a', 'c', 't'}});
     const Bytes chatFrame = Concat({Int(static_cast<int32_t>(chatBody.size())), chatBody});
     for (uint32_t seed = 1; seed <= 100; ++seed) {
@@ -165,8 +165,6 @@ TEST(RandomInput, DispatchSurvivesGarbageAndLaterMessagesAreIntact) {
         ThreadManager::UpdateMain();
         ASSERT_EQ(chat, std::vector<std::string>{"intact"}) << "seed " << seed;
     }
-    for (ServerPackets id : ids)
-        ClientHandle::Unregister(id);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::vector<std::vector<Bytes>> Feed(const std::vector<Bytes>& reads) {
     std::vector<std::vector<Bytes>> out;
     for (const Bytes& read : reads) {
         std::vector<Bytes> emitted;
-        HandleData(accumulator, Bytes(read), [&](Bytes&& body) { emitted.push_back(std::move(body)); });
+        CutFrames(accumulator, Bytes(read), [&](Bytes&& body) { emitted.push_back(std::move(body)); });
         out.push_back(std::move(emitted));
     }
     return out;
@@ -78,7 +78,7 @@ TEST(StreamReassembly, AccumulatorKeepsOnlyTheIncompleteTail) {
     for (int i = 0; i < 200; ++i)
         stream.insert(stream.end(), kFrameB.begin(), kFrameB.end());
     for (size_t pos = 0; pos < stream.size(); pos += 7) {
-        HandleData(accumulator, Slice(stream, pos, std::min(stream.size(), pos + 7)), count);
+        CutFrames(accumulator, Slice(stream, pos, std::min(stream.size(), pos + 7)), count);
         EXPECT_LT(accumulator.Length(), static_cast<int32_t>(kFrameB.size()));
     }
     EXPECT_EQ(emitted, 200u);
@@ -89,17 +89,17 @@ TEST(StreamReassembly, RefusesFramesBeyondTheLimitInEitherPath) {
     const Bytes huge = Int(kMaxFrameLength + 1);
     {
         Packet accumulator;
-        EXPECT_THROW(HandleData(accumulator, Concat({kFrameA, huge}), [](Bytes&&) {}), std::length_error);
+        EXPECT_THROW(CutFrames(accumulator, Concat({kFrameA, huge}), [](Bytes&&) {}), std::length_error);
     }
     {
         // The prefix split across two reads goes through the accumulator.
         Packet accumulator;
-        HandleData(accumulator, Slice(huge, 0, 2), [](Bytes&&) {});
-        EXPECT_THROW(HandleData(accumulator, Slice(huge, 2, 4), [](Bytes&&) {}), std::length_error);
+        CutFrames(accumulator, Slice(huge, 0, 2), [](Bytes&&) {});
+        EXPECT_THROW(CutFrames(accumulator, Slice(huge, 2, 4), [](Bytes&&) {}), std::length_error);
     }
     Packet accumulator;
     size_t emitted = 0;
-    HandleData(accumulator, Int(kMaxFrameLength), [&](Bytes&&) { ++emitted; });  // at the limit: waits
+    CutFrames(accumulator, Int(kMaxFrameLength), [&](Bytes&&) { ++emitted; });  // at the limit: waits
     EXPECT_EQ(emitted, 0u);
     EXPECT_EQ(accumulator.Length(), 4);
 }

@@ -5,27 +5,20 @@
 #include "ServerHarness.h"
 #include "UiSceneFixture.h"
 #include "protocol/ServerPackets.h"
+#include "scene/MessageTable.h"
 
 namespace tessera::test {
 namespace {
 
 class ServerLoginTest : public MenuSceneTest {
 protected:
-    void SetUp() override {
-        MenuSceneTest::SetUp();
-        // The world model is not part of this test: record the world the
-        // server sends instead of building it.
-        ClientHandle::Unregister(ServerPackets::tempWorldData);
-        ClientHandle::Register(ServerPackets::tempWorldData,
-                               [this](Packet& p) { enteredWorld = p.ReadString(); });
-    }
-    void TearDown() override {
-        ClientHandle::Unregister(ServerPackets::tempWorldData);
-        MenuSceneTest::TearDown();
-    }
-
     void Open() {
         SceneOptions options;
+        // The world model is not part of this test: record the world the
+        // server sends instead of building it.
+        options.handlers = scene::GameMessageTable()->With(
+            {ServerPackets::tempWorldData, "GetWorldData", HandlerNeeds::LoggedIn,
+             [this](Packet& p) { enteredWorld = p.ReadString(); }});
         options.net.server = "127.0.0.1";
         options.net.port = server.Port();
         ui = BuildGameScene(options);

@@ -121,14 +121,9 @@ TEST_F(WorldFlowTest, LostConnectionCleanUpLeavesNoMarkersOrTilesBehind) {
     EXPECT_EQ(CountNamed("Shadow"), static_cast<int>(gm->dropShadows.size()));
 }
 
-TEST_F(WorldFlowTest, InstallRegistersTheHandlersAndTheAtlasAddress) {
+TEST_F(WorldFlowTest, InstallJoinsTheWelcomesAtlasAddress) {
     WorldFlow::Install();
     WorldFlow::Install();  // idempotent
-    for (ServerPackets id :
-         {ServerPackets::sendItemData, ServerPackets::tempWorldData, ServerPackets::editWorldData,
-          ServerPackets::signData, ServerPackets::vendingMachineIcon, ServerPackets::weatherMachine,
-          ServerPackets::joinWorld, ServerPackets::reply, ServerPackets::setPosition})
-        EXPECT_TRUE(ClientHandle::IsRegistered(id)) << static_cast<int>(id);
     ConnectionHooks::OnTextureAddress("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) +
                                       "/atlas.png");
     EXPECT_NE(gm->textureURL.find("/atlas.png"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "net/ClientSend.h"
 #include "net/NetworkObjects.h"
 #include "net/ThreadManager.h"
+#include "scene/MessageTable.h"
 #include "world/PutGridManager.h"
 #include "world/SignToolTip.h"
 #include "world/WorldFixture.h"
@@ -44,7 +45,7 @@ protected:
         Client::myId = 0;
         Client::isConnected = false;
         Client::worldDataFilled = false;
-        Client::packetHandlers.clear();
+        Client::packetHandlers.reset();
     }
     // Steps frames until `done`; the wall-clock guard only keeps a broken build from hanging.
     template <typename Pred>
@@ -74,7 +75,7 @@ protected:
 };
 
 TEST_F(WorldAgainstServer, EnterPunchUntilBrokenLeaveAndEnterAgain) {
-    AddNetworkObjects(NetSettings{"127.0.0.1", server.Port()});
+    AddNetworkObjects(NetSettings{"127.0.0.1", server.Port()}, scene::GameMessageTable());
     scene.Step(1, 0.0);
     ASSERT_TRUE(Pump([] { return Client::myId != 0; }));
     EXPECT_FALSE(gm->textureURL.empty());  // the welcome's atlas address started a download

@@ -1,0 +1,123 @@
+#include "scene/MessageTable.h"
+
+#include "game/GameManager.h"
+#include "net/ClientHandle.h"
+#include "ui/Account.h"
+#include "world/WorldFlow.h"
+#include "world/WorldHandlers.h"
+#include "world/WorldManager.h"
+
+namespace tessera::scene {
+
+namespace {
+
+// Logged in once a login reply named the account; in a world from the world
+// data until the world is left or the connection drops.
+class GameSession final : public SessionState {
+public:
+    bool LoggedIn() const override {
+        const GameManager* gm = GameManager::instance;
+        return gm != nullptr && !gm->username.empty();
+    }
+    bool InWorld() const override {
+        const WorldManager* wm = WorldManager::instance;
+        return wm != nullptr && wm->worldDataFilled;
+    }
+};
+
+std::vector<HandlerRow> Rows() {
+    using S = ServerPackets;
+    using N = HandlerNeeds;
+    namespace H = ClientHandle;
+    // To handle a message, add its row here and take it off the list below.
+    return {
+        // identifier, handler name, the state it needs, handler
+        {S::welcome, "Welcome", N::Any, &H::Welcome},
+        {S::sendItemData, "GetItemData", N::LoggedIn, &H::GetItemData},
+        {S::editWorldData, "EditWorldData", N::InWorld, &H::EditWorldData},
+        {S::authUser, "AuthUser", N::Any, &H::AuthUser},
+        {S::reply, "Reply", N::LoggedIn, &H::Reply},
+        {S::setPosition, "SetPosition", N::LoggedIn, &H::SetPosition},
+        {S::joinWorld, "JoinWorld", N::LoggedIn, &H::JoinWorld},
+        {S::signData, "SignData", N::InWorld, &H::SignData},
+        {S::tempWorldData, "GetWorldData", N::LoggedIn, &H::GetWorldData},
+        {S::sendActiveWorlds, "GetActiveWorlds", N::LoggedIn, &H::GetActiveWorlds},
+        {S::sendOrbelCount, "GetOrbelCount", N::LoggedIn, &H::GetOrbelCount},
+        {S::updateAccountData, "GetAccountData", N::LoggedIn, &H::GetAccountData},
+        {S::updateClientData, "UpdateClientData", N::LoggedIn, &H::UpdateClientData},
+        {S::vendingMachineIcon, "VendingMachineIcon", N::InWorld, &H::VendingMachineIcon},
+        {S::weatherMachine, "WeatherMachine", N::InWorld, &H::WeatherMachine},
+    };
+}
+
+// Server identifiers without a handler: some by design (sendWorldData,
+// tradeAction, createDialog, FishingRequest), the rest until their subsystem
+// joins the table. Such a message is logged and dropped.
+std::vector<ServerPackets> Unhandled() {
+    using S = ServerPackets;
+    return {
+        S::spawnPlayer,
+        S::playerPosition,
+        S::playerSize,
+        S::disconnectUser,
+        S::sendWorldData,
+        S::sendInventoryData,
+        S::editInventoryData,
+        S::createDroppedItem,
+        S::removeDroppedItem,
+        S::sendChatMessage,
+        S::sendChatBubble,
+        S::sendPackData,
+        S::createTrade,
+        S::addItemToTrade,
+        S::tradeAction,
+        S::removeTrade,
+        S::sendNotification,
+        S::editCostumeData,
+        S::changeAnimation,
+        S::setHealth,
+        S::setStatus,
+        S::createDialog,
+        S::sendNews,
+        S::FishingRequest,
+        S::FishingResult,
+        S::fishingLineStart,
+        S::fishingLineStop,
+        S::goldParticleEffect,
+        S::goldTrailEffect,
+        S::deepseaEffect,
+        S::flameEffect,
+        S::tridentThrow,
+        S::colossalSlam,
+        S::goldenBolt,
+        S::npcTradeResult,
+        S::phoenixSickle,
+        S::seedStationTradeResult,
+        S::vendingMachineData,
+        S::storageBoxData,
+        S::smokehouseData,
+        S::questData,
+        S::displayBlockData,
+        S::donationBoxData,
+        S::voidScythe,
+        S::flameSword,
+        S::blockCollectorData,
+        S::celestialWing,
+        S::lightningBullet,
+        S::lightningTrail,
+        S::cyberSword,
+        S::cometScythe,
+        S::legendaryWing,
+        S::thorHammer,
+    };
+}
+
+}  // namespace
+
+std::shared_ptr<const HandlerTable> GameMessageTable() {
+    static const std::shared_ptr<const HandlerTable> table =
+        std::make_shared<const HandlerTable>(Rows(), Unhandled(), std::make_shared<const GameSession>());
+    return table;
+}
+
+}  // namespace tessera::scene
