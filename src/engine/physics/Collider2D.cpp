@@ -101,6 +101,7 @@ Collider2D::~Collider2D() {
     if (body_) body_->Detach(this);
     body_ = nullptr;
     if (world_) {
+        LeaveTileCell();
         world_->RemoveStatic(this);
         world_->Unqueue(this);
     }
@@ -117,6 +118,17 @@ void Collider2D::OnDisable() {
 }
 void Collider2D::OnDestroy() {
     Leave();
+}
+void Collider2D::OnTransformChanged() {
+    // Only a note: the rebuild reads the transform, and skips Box2D work when
+    // the outline comes out the same.
+    if (joined_ && !body_) MarkDirty();
+}
+
+void Collider2D::SetMergesWithNeighbours(bool merge) {
+    if (merge == mergeable_) return;
+    mergeable_ = merge;
+    MarkDirty();
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {
@@ -152,6 +164,7 @@ float Collider2D::Bounciness() const {
 
 void Collider2D::ShapeChanged() {
     shapesDirty_ = true;
+    squareOutline_ = -1;
     MarkDirty();
 }
 
@@ -200,6 +213,7 @@ void Collider2D::Join() {
         rb->Attach(this);
     } else {
         world_->AddStatic(this);
+        SetTransformChangedNotify(true);
     }
     shapesDirty_ = true;
     MarkDirty();
@@ -208,10 +222,12 @@ void Collider2D::Join() {
 void Collider2D::Leave() {
     if (!joined_) return;
     joined_ = false;
+    SetTransformChangedNotify(false);
     ReleaseFixtures();
     if (body_) body_->Detach(this);
     body_ = nullptr;
     if (world_) {
+        LeaveTileCell();
         world_->RemoveStatic(this);
         world_->Unqueue(this);
     }
@@ -221,7 +237,10 @@ void Collider2D::BodyGone(bool rejoin) {
     ReleaseFixtures();
     body_ = nullptr;
     joined_ = false;
-    if (world_) world_->Unqueue(this);
+    if (world_) {
+        LeaveTileCell();
+        world_->Unqueue(this);
+    }
     if (rejoin && !IsPendingDestroy() && gameObject() && !gameObject()->IsPendingDestroy() &&
         isActiveAndEnabled()) {
         Join();
@@ -248,6 +267,59 @@ void Collider2D::TransformChanged() {
     if (shapesDirty_ || !(CurrentFit() == fitted_)) MarkDirty();
 }
 
+bool Collider2D::SquareOutline() const {
+    if (squareOutline_ >= 0) return squareOutline_ == 1;
+    ColliderShapes outline;
+    BuildShapes(outline);
+    // Each side once, in either direction: midpoints at the four side centres.
+    bool square = outline.polygons.empty() && outline.edges.size() == 4;
+    int seen = 0;
+    for (size_t i = 0; square && i < outline.edges.size(); ++i) {
+        const auto& [a, b] = outline.edges[i];
+        int side = -1;
+        if (a.x == b.x && std::fabs(a.x) == 0.5f && std::fabs(a.y) == 0.5f && a.y == -b.y)
+            side = a.x > 0 ? 1 : 3;
+        if (a.y == b.y && std::fabs(a.y) == 0.5f && std::fabs(a.x) == 0.5f && a.x == -b.x)
+            side = a.y > 0 ? 0 : 2;
+        if (side < 0 || (seen & (1 << side))) square = false;
+        seen |= 1 << side;
+    }
+    squareOutline_ = square ? 1 : 0;
+    return square;
+}
+
+void Collider2D::LeaveTileCell() {
+    if (!inTileCell_) return;
+    inTileCell_ = false;
+    world_->ReleaseTile(tileX_, tileY_, this);
+    world_->QueueTileNeighbours(tileX_, tileY_);
+}
+
+void Collider2D::UpdateTileCell() {
+    bool wanted = mergeable_ && !body_ && !isTrigger_ && offset_ == Vector2{} && SquareOutline();
+    int32_t x = 0;
+    int32_t y = 0;
+    if (wanted) {
+        Fit fit = CurrentFit();
+        constexpr float kTolerance = 1e-4f;
+        float rx = std::round(fit.position.x);
+        float ry = std::round(fit.position.y);
+        wanted = std::fabs(fit.scale.x - 1.0f) < kTolerance && std::fabs(fit.scale.y - 1.0f) < kTolerance &&
+                 std::fabs(fit.angle) < kTolerance && std::fabs(fit.position.x - rx) < kTolerance &&
+                 std::fabs(fit.position.y - ry) < kTolerance && std::fabs(rx) < 1.0e6f &&
+                 std::fabs(ry) < 1.0e6f;
+        x = static_cast<int32_t>(rx);
+        y = static_cast<int32_t>(ry);
+    }
+    if (inTileCell_ && wanted && x == tileX_ && y == tileY_) return;
+    LeaveTileCell();
+    if (!wanted || !world_->ClaimTile(x, y, this)) return;
+    inTileCell_ = true;
+    tileX_ = x;
+    tileY_ = y;
+    world_->QueueTileNeighbours(x, y);
+}
+
 void Collider2D::Rebuild() {
     if (!world_) return;
     Fit fit = CurrentFit();
@@ -255,6 +327,15 @@ void Collider2D::Rebuild() {
     if (!target) return;
     ColliderShapes outline;
     BuildShapes(outline);
+    if (inTileCell_) {
+        // A side that a neighbouring tile covers is left out.
+        std::erase_if(outline.edges, [&](const std::pair<Vector2, Vector2>& e) {
+            Vector2 mid = (e.first + e.second) * 0.5f;
+            int32_t dx = mid.x > 0.25f ? 1 : (mid.x < -0.25f ? -1 : 0);
+            int32_t dy = mid.y > 0.25f ? 1 : (mid.y < -0.25f ? -1 : 0);
+            return world_->TileAt(tileX_ + dx, tileY_ + dy) != nullptr;
+        });
+    }
 
     auto toBody = [&](Vector2 p) {
         Vector2 scaled = Vector2::Scale(p + offset_, fit.scale);
@@ -303,7 +384,8 @@ void Collider2D::Rebuild() {
 
 Rect Collider2D::bounds() const {
     std::vector<Vector2> points;
-    if (!fixtures_.empty() && !shapesDirty_ && queueIndex_ < 0) {
+    // A merged tile simulates only some of its sides; its box is the whole square.
+    if (!fixtures_.empty() && !shapesDirty_ && queueIndex_ < 0 && !inTileCell_) {
         const b2Body* target = fixtureBody_;
         const b2Transform& xf = target->GetTransform();
         for (const b2Fixture* f : fixtures_) {

@@ -69,6 +69,19 @@ public:
     // "BoxCollider2D", "EdgeCollider2D", "PolygonCollider2D".
     virtual const char* KindName() const = 0;
 
+    // Lets the world drop the sides this collider shares with its neighbours.
+    // It takes effect while the collider is static, not a trigger, without
+    // offset, and its outline is the four sides of the unit square around its
+    // object, which sits unrotated and unscaled on an integer point (a tile).
+    // Two such colliders on adjacent points then simulate only the sides that
+    // face no such neighbour: a side between two of them can never be touched
+    // from outside, and dropping it spares the fixtures of every buried side.
+    // Each collider keeps its own fixtures, so contacts and ray hits still
+    // name the tile they touch; enabling, disabling or moving one reshapes its
+    // neighbours before the next step or query. bounds() stays the full square.
+    bool mergesWithNeighbours() const { return mergeable_; }
+    void SetMergesWithNeighbours(bool merge);
+
 protected:
     Collider2D();
 
@@ -80,6 +93,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnTransformChanged() override;
 
 private:
     friend class PhysicsWorld;
@@ -110,6 +124,12 @@ private:
     // outline would come out the same.
     void Rebuild();
     void ReleaseFixtures();
+    // Whether the outline is the unit square's four sides; cached until the outline changes.
+    bool SquareOutline() const;
+    // Takes, moves or gives up this collider's place among the merged tiles
+    // after a change of its state; neighbours whose exposed sides change are queued.
+    void UpdateTileCell();
+    void LeaveTileCell();
     float Friction() const;
     float Bounciness() const;
 
@@ -127,8 +147,13 @@ private:
     uint64_t seenVersion_ = 0;
     bool joined_ = false;
     bool shapesDirty_ = true;  // the fixtures do not match the outline and settings
-    int listIndex_ = -1;       // in the world's static list
-    int queueIndex_ = -1;      // in the world's rebuild queue
+    bool mergeable_ = false;
+    bool inTileCell_ = false;            // holds tileX_, tileY_ in the world's tile table
+    mutable int8_t squareOutline_ = -1;  // -1 not known yet, else 0 or 1
+    int32_t tileX_ = 0;
+    int32_t tileY_ = 0;
+    int listIndex_ = -1;   // in the world's static list
+    int queueIndex_ = -1;  // in the world's rebuild queue
 };
 
 }  // namespace engine

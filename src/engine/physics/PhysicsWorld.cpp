@@ -51,14 +51,14 @@ void PhysicsWorld::RemoveBody(Rigidbody2D* body) {
 void PhysicsWorld::AddStatic(Collider2D* collider) {
     if (collider->listIndex_ >= 0) return;
     collider->listIndex_ = static_cast<int>(statics_.size());
-    statics_.push_back({collider, collider->transform(), collider->seenVersion_});
+    statics_.push_back(collider);
 }
 
 void PhysicsWorld::RemoveStatic(Collider2D* collider) {
     if (collider->listIndex_ < 0) return;
     auto index = static_cast<size_t>(collider->listIndex_);
     statics_[index] = statics_.back();
-    statics_[index].collider->listIndex_ = static_cast<int>(index);
+    statics_[index]->listIndex_ = static_cast<int>(index);
     statics_.pop_back();
     collider->listIndex_ = -1;
 }
@@ -95,16 +95,65 @@ void PhysicsWorld::Unqueue(Collider2D* collider) {
     collider->queueIndex_ = -1;
 }
 
+namespace {
+
+uint64_t TileKey(int32_t x, int32_t y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
+}  // namespace
+
+Collider2D* PhysicsWorld::TileAt(int32_t x, int32_t y) const {
+    auto it = tiles_.find(TileKey(x, y));
+    return it == tiles_.end() ? nullptr : it->second;
+}
+
+bool PhysicsWorld::ClaimTile(int32_t x, int32_t y, Collider2D* collider) {
+    auto [it, added] = tiles_.try_emplace(TileKey(x, y), collider);
+    return added || it->second == collider;
+}
+
+void PhysicsWorld::ReleaseTile(int32_t x, int32_t y, Collider2D* collider) {
+    auto it = tiles_.find(TileKey(x, y));
+    if (it != tiles_.end() && it->second == collider) tiles_.erase(it);
+}
+
+void PhysicsWorld::QueueTileNeighbours(int32_t x, int32_t y) {
+    static constexpr int32_t kSides[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    for (const auto& d : kSides) {
+        // Points at the ends of the int range have no neighbour beyond them.
+        int64_t nx = static_cast<int64_t>(x) + d[0];
+        int64_t ny = static_cast<int64_t>(y) + d[1];
+        if (nx != static_cast<int32_t>(nx) || ny != static_cast<int32_t>(ny)) continue;
+        if (Collider2D* n = TileAt(static_cast<int32_t>(nx), static_cast<int32_t>(ny))) QueueRebuild(n);
+    }
+}
+
 void PhysicsWorld::FlushRebuilds() {
     // Take the list first: a rebuild ends contacts, and nothing may touch the
-    // queue while it is walked.
+    // queue while it is walked. Placing a tile queues its neighbours, which
+    // join this flush; placing is idempotent, so the loop ends once no tile moves.
     std::vector<Collider2D*> queue;
-    queue.swap(rebuildQueue_);
-    for (Collider2D* c : queue)
-        c->queueIndex_ = -1;
+    size_t placed = 0;
+    while (!rebuildQueue_.empty()) {
+        size_t first = queue.size();
+        queue.insert(queue.end(), rebuildQueue_.begin(), rebuildQueue_.end());
+        rebuildQueue_.clear();
+        for (size_t i = first; i < queue.size(); ++i)
+            queue[i]->queueIndex_ = -1;
+        for (; placed < queue.size(); ++placed) {
+            Collider2D* c = queue[placed];
+            if (c->joined_) c->UpdateTileCell();
+        }
+    }
+    // A collider queued twice (by itself and by a neighbour) is built once.
     for (Collider2D* c : queue) {
+        if (c->queueIndex_ == -2) continue;
+        c->queueIndex_ = -2;
         if (c->joined_) c->Rebuild();
     }
+    for (Collider2D* c : queue)
+        c->queueIndex_ = -1;
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -121,13 +170,6 @@ void PhysicsWorld::SyncFromTransforms() {
     // Syncing only queues refits; the flush builds them all at once.
     for (Rigidbody2D* body : bodies_)
         body->SyncWithTransform();
-    for (StaticEntry& e : statics_) {
-        uint64_t version = e.transform->version();
-        if (version == e.seenVersion) continue;
-        e.seenVersion = version;
-        e.collider->seenVersion_ = version;
-        e.collider->TransformChanged();
-    }
     FlushRebuilds();
 }
 

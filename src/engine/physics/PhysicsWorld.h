@@ -66,7 +66,8 @@ public:
     // the pose before the latest step to the pose after it.
     void Interpolate(float alpha);
 
-    // Moves bodies whose objects game code moved, and refits colliders.
+    // Moves bodies whose objects game code moved, and refits colliders. Static
+    // colliders are not scanned: they queue themselves when their transform changes.
     void SyncFromTransforms();
 
     void AddBody(Rigidbody2D* body);
@@ -82,8 +83,18 @@ public:
 
     void QueueRebuild(Collider2D* collider);
     void Unqueue(Collider2D* collider);
-    // Builds the shapes of every collider changed since the last flush.
+    // Builds the shapes of every collider changed since the last flush. Tiles
+    // take their places first, so that every outline built sees its final
+    // neighbours and a world's worth of new tiles is built once.
     void FlushRebuilds();
+
+    // Merged tiles (Collider2D::SetMergesWithNeighbours) by integer point.
+    Collider2D* TileAt(int32_t x, int32_t y) const;
+    // False when another collider holds the point.
+    bool ClaimTile(int32_t x, int32_t y, Collider2D* collider);
+    void ReleaseTile(int32_t x, int32_t y, Collider2D* collider);
+    // Queues the tiles on the four sides of a point: their exposed sides changed.
+    void QueueTileNeighbours(int32_t x, int32_t y);
 
     size_t stepCount() const { return stepCount_; }
 
@@ -127,14 +138,8 @@ private:
     std::unordered_map<uint64_t, b2Body*> cells_;
     std::vector<Collider2D*> rebuildQueue_;
     std::vector<Rigidbody2D*> bodies_;
-    // Static colliders with their transforms at hand: the per-step scan for
-    // moved ones is the main cost of a big world's step, so it reads one array.
-    struct StaticEntry {
-        Collider2D* collider;
-        Transform* transform;
-        uint64_t seenVersion;
-    };
-    std::vector<StaticEntry> statics_;
+    std::vector<Collider2D*> statics_;
+    std::unordered_map<uint64_t, Collider2D*> tiles_;
     std::vector<Event> events_;
     std::vector<Event> delivering_;
     std::map<PairKey, PairState> pairs_;
@@ -144,8 +149,8 @@ private:
 
 template <typename Fn>
 void PhysicsWorld::ForEachCollider(Fn&& fn) const {
-    for (const StaticEntry& e : statics_)
-        fn(e.collider);
+    for (Collider2D* c : statics_)
+        fn(c);
     for (Rigidbody2D* body : bodies_) {
         for (Collider2D* c : body->attachedColliders())
             fn(c);
