@@ -22,14 +22,23 @@ bool PlatformUtility::IsPlatform(int id) {
 
 void PlatformUtility::MakePlatform(engine::GameObject* block, int itemId) {
     if (block == nullptr) return;
-    if (auto* effector = block->GetComponent<engine::PlatformEffector2D>())
-        engine::DestroyImmediate(effector);
-    if (auto* box = block->GetComponent<engine::BoxCollider2D>()) engine::DestroyImmediate(box);
+    ResetToBlock(block, nullptr, true);
     auto* edge = block->GetComponent<engine::EdgeCollider2D>();
+    if (edge != nullptr && !IsPlatform(itemId)) edge->SetEnabled(true);
+}
+
+void PlatformUtility::ResetToBlock(engine::GameObject* block, engine::EdgeCollider2D* edge,
+                                   bool mayHaveExtras) {
+    if (block == nullptr) return;
+    if (mayHaveExtras) {
+        if (auto* effector = block->GetComponent<engine::PlatformEffector2D>())
+            engine::DestroyImmediate(effector);
+        if (auto* box = block->GetComponent<engine::BoxCollider2D>()) engine::DestroyImmediate(box);
+    }
+    if (edge == nullptr) edge = block->GetComponent<engine::EdgeCollider2D>();
     if (edge == nullptr) return;
     edge->SetUsedByEffector(false);
     if (edge->pointCount() != 5) edge->SetPoints(fullRing());
-    if (!IsPlatform(itemId)) edge->SetEnabled(true);
 }
 
 }  // namespace tessera

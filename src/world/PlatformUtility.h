@@ -6,8 +6,9 @@
 #include "engine/core/Vector2.h"
 
 namespace engine {
+class EdgeCollider2D;
 class GameObject;
-}
+}  // namespace engine
 
 namespace tessera {
 
@@ -24,6 +25,11 @@ public:
     static bool IsPlatform(int id);
     // Called whenever a block object gets a new item.
     static void MakePlatform(engine::GameObject* block, int itemId);
+    // MakePlatform without its final switch-on, for a caller that sets the
+    // collider's state itself right after. `edge` is the block's edge
+    // collider (or null: it is looked up); `mayHaveExtras` false says the
+    // caller knows the block carries no effector or box, which spares the lookups.
+    static void ResetToBlock(engine::GameObject* block, engine::EdgeCollider2D* edge, bool mayHaveExtras);
 };
 
 }  // namespace tessera

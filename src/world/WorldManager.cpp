@@ -1,6 +1,7 @@
 #include "world/WorldManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -40,6 +41,17 @@ bool TileOf(engine::Vector2 p, int& x, int& y) {
     x = static_cast<int>(std::lround(p.x));
     y = static_cast<int>(std::lround(p.y));
     return true;
+}
+
+// See Block::parts: true while the object's components are exactly the ones
+// this manager made and added.
+bool Untouched(const WorldManager::Block& cell, const engine::GameObject& go) {
+    return go.components().size() == static_cast<size_t>(cell.baseComponents) + std::popcount(cell.parts);
+}
+
+// Whether the tile object may carry the part, so that a search can find it.
+bool MayCarry(const WorldManager::Block& cell, const engine::GameObject& go, uint8_t part) {
+    return (cell.parts & part) != 0 || !Untouched(cell, go);
 }
 
 }  // namespace
@@ -156,6 +168,9 @@ void WorldManager::CreateArea() {
     std::shared_ptr<engine::Sprite> air = gm ? gm->GetItemSpriteByID(0) : nullptr;
     const bool airSolid = gm && gm->HasItem(0) && gm->items[0].isSolid;
     engine::Transform* parent = TileParent();
+    // Every tile wakes once, complete: its collider joins the physics world
+    // (or stays out of it) in the state set here, not switched on and off.
+    engine::Scene::BuildScope scope;
     for (int layer = 0; layer < 2; ++layer) {
         if (!worldLayers[layer]) continue;
         Grid& g = *worldLayers[layer];
@@ -175,9 +190,11 @@ void WorldManager::CreateArea() {
                     auto* edge = go->AddComponent<engine::EdgeCollider2D>();
                     edge->SetUsedByEffector(true);
                     edge->SetPoints(PlatformUtility::fullRing());
+                    edge->SetMergesWithNeighbours(true);
                     edge->SetEnabled(airSolid);
                     cell.collider = edge;
                 }
+                cell.baseComponents = static_cast<uint8_t>(go->components().size());
             }
         }
     }
@@ -268,15 +285,22 @@ bool WorldManager::EditBlockData(int _newID, float _blockHealth, int _layer, eng
 void WorldManager::SetDropShadow(Block& cell, int layer, int oldID, int newID) {
     engine::GameObject* go = cell.tileObject.Get();
     if (go == nullptr) return;
-    DropShadow* shadow = go->GetComponent<DropShadow>();
-    if (layer != 0) {
+    DropShadow* shadow = MayCarry(cell, *go, kShadowPart) ? go->GetComponent<DropShadow>() : nullptr;
+    const auto remove = [&] {
         if (shadow) shadow->Remove();
+        cell.parts &= static_cast<uint8_t>(~kShadowPart);
+    };
+    if (layer != 0) {
+        remove();
         return;
     }
     if (newID != oldID && newID != 0) {
-        if (!shadow) go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f}, true);
+        if (!shadow) {
+            go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f}, true);
+            cell.parts |= kShadowPart;
+        }
     } else if (newID == 0 && oldID != 0) {
-        if (shadow) shadow->Remove();
+        remove();
     }
 }
 
@@ -289,7 +313,8 @@ void WorldManager::ApplySprite(Block& cell) {
                           ? over->second
                           : gm->items[static_cast<size_t>(cell.id)].textureID;
     sr->SetSprite(gm->BlockSprite(index));
-    if (engine::GameObject* go = cell.tileObject.Get(); go && cell.id != 0) {
+    if (engine::GameObject* go = cell.tileObject.Get();
+        go && cell.id != 0 && MayCarry(cell, *go, kShadowPart)) {
         if (auto* shadow = go->GetComponent<DropShadow>()) shadow->Sync();
     }
 }
@@ -297,10 +322,12 @@ void WorldManager::ApplySprite(Block& cell) {
 void WorldManager::ApplyAnimation(Block& cell) {
     engine::GameObject* go = cell.tileObject.Get();
     if (go == nullptr) return;
-    BlockAnimator* animator = go->GetComponent<BlockAnimator>();
+    BlockAnimator* animator =
+        MayCarry(cell, *go, kAnimatorPart) ? go->GetComponent<BlockAnimator>() : nullptr;
     const auto it = animatedBlocksScattered.find(cell.id);
     if (it == animatedBlocksScattered.end()) {
         if (animator) engine::Destroy(animator);
+        cell.parts &= static_cast<uint8_t>(~kAnimatorPart);
         return;
     }
     // Reusing the animator shows the same frames a fresh one would.
@@ -309,6 +336,7 @@ void WorldManager::ApplyAnimation(Block& cell) {
         return;
     }
     animator = go->AddComponent<BlockAnimator>();
+    cell.parts |= kAnimatorPart;
     animator->Configure(it->second.sprites, it->second.secondsPerFrame);
 }
 
@@ -317,22 +345,35 @@ void WorldManager::ApplyForeground(Block& cell) {
     engine::GameObject* go = cell.tileObject.Get();
     if (gm == nullptr || go == nullptr) return;
     const Item& item = gm->items[static_cast<size_t>(cell.id)];
-    PlatformUtility::MakePlatform(go, cell.id);
+    // What MakePlatform does, without switching a solid block's collider on
+    // only to set it again below.
+    const bool touched = !Untouched(cell, *go);
+    PlatformUtility::ResetToBlock(go, touched ? nullptr : cell.collider.Get(), touched);
+    const bool platform = PlatformUtility::IsPlatform(cell.id);
+    if (!platform && touched) {
+        // MakePlatform switches on the object's first edge collider, which only
+        // someone else's could make another than the tile's own.
+        if (auto* edge = go->GetComponent<engine::EdgeCollider2D>(); edge && edge != cell.collider.Get())
+            edge->SetEnabled(true);
+    }
     bool solid = item.isSolid;
+    DoorBlock* door = MayCarry(cell, *go, kDoorPart) ? go->GetComponent<DoorBlock>() : nullptr;
     if (cell.id == kDoorItem) {
-        if (auto* kept = go->GetComponent<DoorBlock>()) {
+        if (door) {
             // The edit showed the item's own picture; the door shows its state again.
-            kept->Refresh();
+            door->Refresh();
         } else {
-            auto* door = go->AddComponent<DoorBlock>();
+            door = go->AddComponent<DoorBlock>();
+            cell.parts |= kDoorPart;
             door->openSprite = gm->BlockSprite(kDoorOpenSprite);
             door->closedSprite = gm->BlockSprite(kDoorClosedSprite);
         }
         solid = true;
-    } else if (auto* door = go->GetComponent<DoorBlock>()) {
-        engine::DestroyImmediate(door);
+    } else {
+        if (door) engine::DestroyImmediate(door);
+        cell.parts &= static_cast<uint8_t>(~kDoorPart);
     }
-    if (!PlatformUtility::IsPlatform(cell.id)) {
+    if (!platform) {
         if (engine::EdgeCollider2D* edge = cell.collider.Get()) edge->SetEnabled(solid);
     }
     engine::SpriteRenderer* sr = cell.renderer.Get();
@@ -419,8 +460,10 @@ void WorldManager::ReskinTiles() {
             engine::GameObject* go = cell.tileObject.Get();
             if (go == nullptr) continue;
             ApplySprite(cell);
-            if (auto* animator = go->GetComponent<BlockAnimator>()) animator->Refresh();
-            if (auto* door = go->GetComponent<DoorBlock>()) {
+            if (auto* animator =
+                    MayCarry(cell, *go, kAnimatorPart) ? go->GetComponent<BlockAnimator>() : nullptr)
+                animator->Refresh();
+            if (auto* door = MayCarry(cell, *go, kDoorPart) ? go->GetComponent<DoorBlock>() : nullptr) {
                 door->openSprite = gm->BlockSprite(kDoorOpenSprite);
                 door->closedSprite = gm->BlockSprite(kDoorClosedSprite);
                 door->Refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,7 +42,15 @@ public:
         // The tile object's own components, kept to spare a lookup per edit.
         engine::Ref<engine::SpriteRenderer> renderer;
         engine::Ref<engine::EdgeCollider2D> collider;
+        // Which of DropShadow, BlockAnimator and DoorBlock this manager put on
+        // the tile object (TilePart bits), and how many components the object
+        // had when it was made. While the object's count equals baseComponents
+        // plus the parts, nobody else added or removed one and an absent part
+        // needs no search.
+        uint8_t parts = 0;
+        uint8_t baseComponents = 0;
     };
+    enum TilePart : uint8_t { kShadowPart = 1, kAnimatorPart = 2, kDoorPart = 4 };
 
     // One layer: width x height cells, indexed [x, y].
     struct Grid {
