@@ -13,6 +13,7 @@
 #include "server/game/TextRules.h"
 #include "server/http/AssetHttpServer.h"
 #include "server/net/NetServer.h"
+#include "server/store/DataDirLock.h"
 #include "server/store/Store.h"
 
 namespace {
@@ -60,10 +61,15 @@ int main(int argc, char** argv) {
         ItemCatalog catalog = ItemCatalog::FromFile((std::filesystem::path(assets) / "items.json").string());
         GameData data = GameData::FromFile((std::filesystem::path(assets) / "gamedata.json").string());
         catalog.ApplyGameData(data);
+        // Before anything in the directory is opened or written.
+        DataDirLock lock(dataDir);
         Store store(dataDir);
         NetConfig netConfig;
         netConfig.bindAddress = bind;
         netConfig.port = static_cast<uint16_t>(port);
+        // What a crash may lose: every save is a whole consistent moment, so
+        // its interval is the most play a kill can take back.
+        netConfig.saveSeconds = 1.0;
         NetServer net(netConfig);
         AssetHttpServer http(assets, bind, static_cast<uint16_t>(httpPort));
         if (!http.Start()) {
@@ -95,6 +101,9 @@ int main(int argc, char** argv) {
         pthread_kill(waiter.native_handle(), SIGTERM);
         waiter.join();
         engine::Log::Info("Server stopped");
+    } catch (const DataDirBusy& e) {
+        engine::Log::Errorf("Cannot start: {}", e.what());
+        return 1;
     } catch (const std::exception& e) {
         engine::Log::Errorf("Server failed: {}", e.what());
         return 1;

@@ -99,16 +99,28 @@ void GameServer::OnConnect(int clientID, const std::string& address) {
 void GameServer::OnDisconnect(int clientID) {
     Client* c = Find(clientID);
     if (!c) return;
-    // A failed save must not keep the session half open: the account would
-    // stay "in game" for good.
-    try {
-        LeaveWorld(*c, false);
-        SaveClient(*c);
-    } catch (const std::exception& e) {
-        engine::Log::Errorf("Saving for connection {} failed: {}", clientID, e.what());
+    LeaveWorld(*c, false);
+    // The session's state leaves memory here, so it is stored now, together
+    // with every world it touched.
+    bool saved = true;
+    if (c->account) {
+        c->accountDirty = true;
+        try {
+            SaveChanges();
+        } catch (const std::exception& e) {
+            engine::Log::Errorf("Saving for connection {} failed: {}", clientID, e.what());
+            saved = false;
+        }
     }
     if (c->account) {
-        online.erase(TextRules::Lower(c->account->name));
+        std::string key = TextRules::Lower(c->account->name);
+        if (saved) {
+            online.erase(key);
+        } else {
+            c->account->inventory = c->inventory.StorageJson();
+            c->account->costumes = CostumeList(*c);
+            unsaved[key] = *c->account;
+        }
         engine::Log::Infof("Connection {} closed ({})", clientID, c->account->name);
     } else {
         engine::Log::Infof("Connection {} closed", clientID);
@@ -308,24 +320,41 @@ void GameServer::Tick() {
 }
 
 void GameServer::SaveAll() {
-    Save(true);
+    Flush(true);
 }
 
 void GameServer::SaveChanges() {
-    Save(false);
+    Flush(false);
+    // Only after the save, so a world is never dropped with unsaved changes.
+    std::erase_if(worlds, [](const auto& entry) { return entry.second->players.empty(); });
 }
 
-void GameServer::Save(bool everything) {
+void GameServer::Flush(bool everything) {
+    std::vector<Client*> accounts;
+    std::vector<World*> changed;
     store.Batch([&] {
+        for (const auto& [key, account] : unsaved)
+            store.SaveAccount(account);
         for (auto& [id, c] : clients) {
-            if (c.account && (everything || c.accountDirty)) SaveClient(c);
+            if (!c.account || !(everything || c.accountDirty)) continue;
+            SaveClient(c);
+            accounts.push_back(&c);
         }
         for (auto& [name, lw] : worlds) {
             if (!everything && !lw->world.dirty) continue;
             store.SaveWorld(lw->world);
-            lw->world.dirty = false;
+            changed.push_back(&lw->world);
         }
     });
+    // Marked clean only once committed: a failed transaction leaves every
+    // change pending for the next attempt.
+    for (Client* c : accounts)
+        c->accountDirty = false;
+    for (World* w : changed)
+        w->dirty = false;
+    for (const auto& [key, account] : unsaved)
+        online.erase(key);
+    unsaved.clear();
 }
 
 }  // namespace tessera::server

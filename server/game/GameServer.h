@@ -64,7 +64,8 @@ public:
     // Heals tiles and flushes what changed.
     void Tick();
     void SaveAll();
-    // Saves only the accounts and worlds changed since they were last saved.
+    // Saves the accounts and worlds changed since they were last saved, in one
+    // transaction, then unloads the worlds nobody is in.
     void SaveChanges();
 
     double Now() const { return config.clock(); }
@@ -179,8 +180,13 @@ private:
     void SendLine(Client& c, const std::string& line);
     void SendNotification(Client& c, const std::string& title, const std::string& text, float seconds);
     void SendAccountData(Client& c);
+    // Writes one account; only inside Flush's transaction, so an inventory
+    // never lands without the worlds its items moved from or to.
     void SaveClient(Client& c);
-    void Save(bool everything);
+    // One transaction over every changed account and world (or all of them):
+    // the store always holds one whole moment of the game, never an account
+    // from one moment beside a world from another.
+    void Flush(bool everything);
     bool IsOperator(const Client& c) const;
     bool CanEdit(const Client& c, const World& world) const;
     std::string OwnedWorlds(const std::string& name);
@@ -205,6 +211,10 @@ private:
     std::map<int, Client> clients;
     std::map<std::string, std::unique_ptr<LoadedWorld>> worlds;
     std::set<std::string> online;  // lower-case names of logged-in accounts
+    // Accounts of closed sessions whose last state a failed save could not
+    // store; written by the next Flush. Their names stay in `online` until
+    // then, so nobody logs in with the older stored copy.
+    std::map<std::string, AccountRecord> unsaved;
     std::mt19937 dropRng;
     std::string catalogFrameCache;
     Frame catalogFrame;

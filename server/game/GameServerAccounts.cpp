@@ -276,7 +276,6 @@ void GameServer::SaveClient(Client& c) {
     c.account->inventory = c.inventory.StorageJson();
     c.account->costumes = CostumeList(c);
     store.SaveAccount(*c.account);
-    c.accountDirty = false;
 }
 
 std::string GameServer::CostumeList(const Client& c) const {
@@ -290,7 +289,8 @@ void GameServer::HandleBio(Client& c, Packet& p) {
     std::string bio = TextRules::StripRichText(p.ReadString(), TextRules::kMaxBio);
     if (!c.chatLimit.Allow(Now())) return;
     c.account->bio = bio;
-    SaveClient(c);
+    c.accountDirty = true;
+    SaveChanges();
     if (LoadedWorld* lw = WorldOf(c)) {
         Packet out(ServerPackets::updateClientData);
         out.Write(static_cast<int32_t>(c.id));
@@ -342,8 +342,9 @@ void GameServer::HandleAuthData(Client& c, Packet& p) {
             } else {
                 again->account->email = TextRules::Trim(value);
             }
+            again->accountDirty = true;
             try {
-                SaveClient(*again);
+                Flush(false);
             } catch (const std::exception& e) {
                 // Runs from the event loop: a storage failure must not end the
                 // server, and a change that was not stored is taken back.

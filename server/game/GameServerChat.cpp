@@ -62,8 +62,9 @@ void GameServer::RunCommand(Client& c, LoadedWorld& lw, const std::string& text)
             c.account->orbels -= w.value;
             w.owner = c.account->name;
             w.value = 0;
-            store.SaveWorld(w);
-            SaveClient(c);
+            w.dirty = true;
+            c.accountDirty = true;
+            SaveChanges();
             Packet reply(ServerPackets::reply);
             reply.Write(static_cast<int32_t>(kReplyClaimed));
             ToWorld(lw, Seal(reply));
@@ -106,7 +107,8 @@ void GameServer::RunCommand(Client& c, LoadedWorld& lw, const std::string& text)
             start = end + 2;
         }
         c.account->friends = friends.empty() ? other->name : friends + ", " + other->name;
-        SaveClient(c);
+        c.accountDirty = true;
+        SaveChanges();
         SendAccountData(c);
         SendLine(c, SystemLine(other->name + " is now your friend."));
         return;

@@ -52,7 +52,9 @@ void GameServer::HandleBuyPack(Client& c, Packet& p) {
     for (const auto& [item, count] : pack->items) {
         if (catalog.Has(item) && item != 0 && count > 0) SetCount(c, item, c.inventory.Count(item) + count);
     }
-    SaveClient(c);
+    c.accountDirty = true;
+    // Coins are stored at once, with everything else that changed.
+    SaveChanges();
     Packet coins(ServerPackets::sendOrbelCount);
     coins.Write(static_cast<int64_t>(c.account->orbels));
     ToClient(c.id, Seal(coins));

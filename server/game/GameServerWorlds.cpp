@@ -144,11 +144,8 @@ void GameServer::LeaveWorld(Client& c, bool silent) {
     p.Write(static_cast<int32_t>(c.id));
     p.Write(silent);
     ToWorld(*lw, Seal(p));
-    if (lw->players.empty()) {
-        std::string name = lw->world.Name();
-        store.SaveWorld(lw->world);
-        worlds.erase(name);
-    }
+    // An empty world stays loaded until a save has stored it together with
+    // the accounts that changed it; SaveChanges then unloads it.
 }
 
 void GameServer::HandleLeave(Client& c, Packet& p) {
@@ -158,7 +155,7 @@ void GameServer::HandleLeave(Client& c, Packet& p) {
     reply.Write(static_cast<int32_t>(kReplyLeft));
     ToClient(c.id, Seal(reply));
     LeaveWorld(c, false);
-    SaveClient(c);
+    SaveChanges();
 }
 
 void GameServer::HandleMovement(Client& c, Packet& p) {

@@ -2,19 +2,41 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "server/game/TextRules.h"
+#include "server/store/DataDirLock.h"
 
 namespace tessera::server {
+namespace {
+
+// Readies a cached statement for a new run. A run that threw left its error
+// in the statement, and reset() would throw that old error again, failing
+// every later use of the statement after one failed save.
+void Fresh(SQLite::Statement& q) {
+    q.tryReset();
+    q.clearBindings();
+}
+
+}  // namespace
 
 Store::Store(const std::string& dataDir) {
     std::string path = dataDir;
     if (dataDir != kInMemory) {
-        std::filesystem::create_directories(dataDir);
+        DataDirLock::CreatePrivateDirectory(dataDir);
         path = (std::filesystem::path(dataDir) / "tessera.db").string();
+        // The file holds password hashes. SQLite gives its journal files the
+        // mode of the database file, so creating it owner-only covers them too.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+        ::close(fd);
     }
     db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db->exec("PRAGMA journal_mode=WAL");
@@ -81,8 +103,7 @@ Store::~Store() = default;
 
 std::optional<AccountRecord> Store::FindAccount(const std::string& name) {
     SQLite::Statement& q = *findAccount;
-    q.reset();
-    q.clearBindings();
+    Fresh(q);
     q.bind(1, TextRules::Lower(name));
     if (!q.executeStep()) return std::nullopt;
     AccountRecord a;
@@ -103,8 +124,7 @@ std::optional<AccountRecord> Store::FindAccount(const std::string& name) {
 
 bool Store::CreateAccount(AccountRecord& account) {
     SQLite::Statement& q = *insertAccount;
-    q.reset();
-    q.clearBindings();
+    Fresh(q);
     q.bind(1, account.name);
     q.bind(2, TextRules::Lower(account.name));
     q.bind(3, account.passwordHash);
@@ -125,8 +145,7 @@ bool Store::CreateAccount(AccountRecord& account) {
 
 void Store::SaveAccount(const AccountRecord& a) {
     SQLite::Statement& q = *updateAccount;
-    q.reset();
-    q.clearBindings();
+    Fresh(q);
     q.bind(1, a.passwordHash);
     q.bind(2, a.email);
     q.bind(3, a.bio);
@@ -143,8 +162,7 @@ void Store::SaveAccount(const AccountRecord& a) {
 
 std::optional<World> Store::LoadWorld(const std::string& name) {
     SQLite::Statement& q = *findWorld;
-    q.reset();
-    q.clearBindings();
+    Fresh(q);
     q.bind(1, name);
     if (!q.executeStep()) return std::nullopt;
     int width = q.getColumn(0).getInt();
@@ -191,8 +209,7 @@ void Store::SaveWorld(const World& world) {
     std::string fg = world.PackLayer(World::kForeground);
     std::string bg = world.PackLayer(World::kBackground);
     SQLite::Statement& q = *upsertWorld;
-    q.reset();
-    q.clearBindings();
+    Fresh(q);
     q.bind(1, world.Name());
     q.bind(2, world.Width());
     q.bind(3, world.Height());
@@ -220,8 +237,7 @@ std::vector<std::string> Store::WorldsOwnedBy(const std::string& name) {
     std::vector<std::string> names;
     if (name.empty()) return names;
     SQLite::Statement& q = *ownedWorlds;
-    q.reset();
-    q.clearBindings();
+    Fresh(q);
     q.bind(1, name);
     while (q.executeStep())
         names.push_back(q.getColumn(0).getString());

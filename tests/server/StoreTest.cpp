@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "server/store/DataDirLock.h"
 #include "server/store/PasswordHash.h"
 #include "server/store/Store.h"
 
@@ -79,6 +80,45 @@ TEST(Store, WorldsRoundTripWithSignsDropsAndOwner) {
     EXPECT_EQ(back->doorX, 3);
     EXPECT_EQ(store.WorldsOwnedBy("alice"), std::vector<std::string>{"HOME"});
     EXPECT_FALSE(store.LoadWorld("NOPE").has_value());
+}
+
+TEST(Store, FilesItCreatesAreReadableByTheOwnerOnly) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    fs::path dir = root.path / "new" / "data";
+    {
+        Store store(dir.string());
+        AccountRecord a;
+        a.name = "alice";
+        a.passwordHash = "h";
+        ASSERT_TRUE(store.CreateAccount(a));
+        // The journal files exist while the database is open.
+        for (const char* name : {"tessera.db", "tessera.db-wal", "tessera.db-shm"}) {
+            ASSERT_TRUE(fs::exists(dir / name)) << name;
+            fs::perms mode = fs::status(dir / name).permissions();
+            EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << name;
+        }
+        EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    // A directory the operator made is theirs to set.
+    fs::path own = root.path / "own";
+    fs::create_directories(own);
+    fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    Store store(own.string());
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST(DataDirLock, OneHolderPerDirectoryUntilItLetsGo) {
+    TempDir root;
+    std::string dir = (root.path / "data").string();
+    {
+        DataDirLock first(dir);
+        EXPECT_THROW(DataDirLock second(dir), DataDirBusy);
+        TempDir other;
+        EXPECT_NO_THROW(DataDirLock elsewhere(other.Str()));
+    }
+    EXPECT_NO_THROW(DataDirLock again(dir));
 }
 
 }  // namespace
