@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/render/CopyQuad.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
 
@@ -19,12 +20,36 @@ uint8_t ToByte(float v) {
     return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f);
 }
 
+// Stretched copies kept by the software renderers, keyed by what they show and at what size.
+struct StretchKey {
+    uint64_t texture;
+    uint32_t version;
+    int srcX, srcY, srcW, srcH;
+    int dstW, dstH;
+    bool flipX, flipY;
+    bool operator==(const StretchKey&) const = default;
+};
+
+struct StretchKeyHash {
+    size_t operator()(const StretchKey& k) const {
+        uint64_t h = k.texture * 0x9E3779B97F4A7C15ull ^ k.version;
+        for (int v : {k.srcX, k.srcY, k.srcW, k.srcH, k.dstW, k.dstH})
+            h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+        return static_cast<size_t>(h ^ (k.flipX ? 0x5bd1e995u : 0u) ^ (k.flipY ? 0x1b873593u : 0u));
+    }
+};
+
 class SdlRenderDevice final : public RenderDevice {
 public:
     SdlRenderDevice(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer)
-        : window_(window), surface_(surface), renderer_(renderer) {}
+        : window_(window), surface_(surface), renderer_(renderer) {
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 
     ~SdlRenderDevice() override {
+        for (auto& [key, stretched] : stretched_)
+            if (stretched.texture) SDL_DestroyTexture(stretched.texture);
         for (auto& [id, entry] : textures_)
             SDL_DestroyTexture(entry.texture);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -59,6 +84,8 @@ public:
 
     void BeginFrame(const Color& clear) override {
         drawCalls_ = 0;
+        ++frame_;
+        if (frame_ % kStretchSweepFrames == 0) SweepStretched();
         SDL_RenderSetClipRect(renderer_, nullptr);
         // Composited over black: what a transparent clear colour looks like on screen.
         SDL_SetRenderDrawColor(renderer_, ToByte(clear.r * clear.a), ToByte(clear.g * clear.a),
@@ -86,24 +113,19 @@ public:
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        sdlVertices_.resize(vertices.size());
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            const Vertex& v = vertices[i];
-            sdlVertices_[i] =
-                SDL_Vertex{{v.position.x, v.position.y},
-                           {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)},
-                           {v.uv.x, v.uv.y}};
-        }
-        sdlIndices_.resize(indices.size());
         const int vertexCount = static_cast<int>(vertices.size());
-        for (size_t i = 0; i < indices.size(); ++i) {
-            int index = static_cast<int>(indices[i]);
+        for (uint32_t index : indices) {
             // A bad index from a caller draws nothing rather than reading past the buffer.
-            if (index < 0 || index >= vertexCount) return;
-            sdlIndices_[i] = index;
+            if (index >= static_cast<uint32_t>(vertexCount)) return;
         }
-        SDL_RenderGeometry(renderer_, texture, sdlVertices_.data(), vertexCount, sdlIndices_.data(),
-                           static_cast<int>(sdlIndices_.size()));
+        vertices_ = vertices;
+        indices_ = indices;
+        converted_ = false;
+        if (software_ && state.texture && state.texture->filterMode() == FilterMode::Point) {
+            DrawWithCopies(*state.texture, texture, blend, state);
+        } else {
+            DrawTriangles(texture, 0, indices.size());
+        }
         ++drawCalls_;
     }
 
@@ -126,6 +148,11 @@ public:
         if (it == textures_.end()) return;
         SDL_DestroyTexture(it->second.texture);
         textures_.erase(it);
+        std::erase_if(stretched_, [&](auto& item) {
+            if (item.first.texture != textureId) return false;
+            DropStretched(item.second);
+            return true;
+        });
     }
 
 private:
@@ -134,7 +161,174 @@ private:
         uint32_t version = 0;
         int width = 0;
         int height = 0;
+        // The uploaded pixels (ARGB), kept by software renderers to build stretched copies from what
+        // is on the output rather than from pixels changed since without Apply.
+        std::vector<uint32_t> argb;
     };
+
+    struct Stretched {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+        uint32_t lastFrame = 0;
+        int requests = 0;
+    };
+
+    // The software renderer stretches a copy with blending one pixel at a time through a general
+    // path, and copies one that crosses the output's edge through a whole-size temporary; a copy at
+    // its drawn size goes through its fast unscaled blitters and is clipped in place. Tiles repeat
+    // the same few sprites at the same size, so stretching each once pays off from its second use.
+    static constexpr uint32_t kStretchSweepFrames = 64;
+    static constexpr uint32_t kStretchIdleFrames = 120;
+    static constexpr size_t kMaxStretchedPixels = size_t{16} << 20;
+
+    void DrawTriangles(SDL_Texture* texture, size_t from, size_t to) {
+        if (to <= from) return;
+        if (!converted_) {
+            sdlVertices_.resize(vertices_.size());
+            for (size_t i = 0; i < vertices_.size(); ++i) {
+                const Vertex& v = vertices_[i];
+                sdlVertices_[i] =
+                    SDL_Vertex{{v.position.x, v.position.y},
+                               {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)},
+                               {v.uv.x, v.uv.y}};
+            }
+            sdlIndices_.resize(indices_.size());
+            for (size_t i = 0; i < indices_.size(); ++i)
+                sdlIndices_[i] = static_cast<int>(indices_[i]);
+            converted_ = true;
+        }
+        SDL_RenderGeometry(renderer_, texture, sdlVertices_.data(), static_cast<int>(sdlVertices_.size()),
+                           sdlIndices_.data() + from, static_cast<int>(to - from));
+    }
+
+    // Quads that are rectangle copies go through the copy path, everything else through triangles,
+    // in submission order.
+    void DrawWithCopies(const Texture& source, SDL_Texture* texture, SDL_BlendMode blend,
+                        const DrawState& state) {
+        const size_t count = indices_.size() / 3 * 3;
+        size_t run = 0;
+        size_t at = 0;
+        CopyQuad quad;
+        while (at + 3 <= count) {
+            if (MatchCopyQuad(vertices_, indices_, at, source.width(), source.height(), quad)) {
+                DrawTriangles(texture, run, at);
+                Copy(source, texture, blend, state, quad);
+                at += 6;
+                run = at;
+            } else {
+                at += 3;
+            }
+        }
+        DrawTriangles(texture, run, count);
+    }
+
+    void Copy(const Texture& source, SDL_Texture* texture, SDL_BlendMode blend, const DrawState& state,
+              const CopyQuad& quad) {
+        // The renderer places a copy at the truncated corner and size of its rectangle.
+        const SDL_FRect exact{quad.left, quad.top, quad.right - quad.left, quad.bottom - quad.top};
+        const SDL_Rect dst{static_cast<int>(exact.x), static_cast<int>(exact.y), static_cast<int>(exact.w),
+                           static_cast<int>(exact.h)};
+        if (dst.w <= 0 || dst.h <= 0) return;
+        SDL_Rect visible{0, 0, width(), height()};
+        if (state.clipped) visible = {state.clip.x, state.clip.y, state.clip.width, state.clip.height};
+        SDL_Rect overlap;
+        if (!SDL_IntersectRect(&dst, &visible, &overlap)) return;
+
+        const uint8_t r = ToByte(quad.color.r), g = ToByte(quad.color.g), b = ToByte(quad.color.b),
+                      a = ToByte(quad.color.a);
+        const bool flipped = quad.flipX || quad.flipY;
+        const SDL_Rect src{quad.srcX, quad.srcY, quad.srcW, quad.srcH};
+        if (!flipped && quad.srcW == dst.w && quad.srcH == dst.h) {
+            Modulate(texture, r, g, b, a);
+            SDL_RenderCopy(renderer_, texture, &src, &dst);
+            Modulate(texture, 255, 255, 255, 255);
+            return;
+        }
+        // The renderer's own stretched copy shifts texels where a clip rectangle cuts it; the
+        // stretched copy is clipped without moving, so a clipped quad uses it from the first frame.
+        const bool cut = state.clipped && (overlap.w != dst.w || overlap.h != dst.h);
+        if (const Stretched* stretched = Stretch(source, quad, dst.w, dst.h, cut)) {
+            const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
+            // An opaque texel blended at full alpha is the texel itself.
+            SDL_SetTextureBlendMode(
+                stretched->texture,
+                stretched->opaque && plain && blend == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : blend);
+            Modulate(stretched->texture, r, g, b, a);
+            SDL_RenderCopy(renderer_, stretched->texture, nullptr, &dst);
+            return;
+        }
+        const int flip = (quad.flipX ? SDL_FLIP_HORIZONTAL : 0) | (quad.flipY ? SDL_FLIP_VERTICAL : 0);
+        Modulate(texture, r, g, b, a);
+        SDL_RenderCopyExF(renderer_, texture, &src, &exact, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        Modulate(texture, 255, 255, 255, 255);
+    }
+
+    static void Modulate(SDL_Texture* texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+    }
+
+    // The copy of the quad's texels stretched (and mirrored) to w x h, made on its second request
+    // (or the first, when `now`); null while it is not worth making or the budget is spent.
+    const Stretched* Stretch(const Texture& source, const CopyQuad& quad, int w, int h, bool now) {
+        auto uploaded = textures_.find(source.id());
+        if (uploaded == textures_.end() || uploaded->second.argb.empty()) return nullptr;
+        const Entry& entry = uploaded->second;
+        const StretchKey key{source.id(), entry.version, quad.srcX, quad.srcY, quad.srcW, quad.srcH, w,
+                             h,           quad.flipX,    quad.flipY};
+        Stretched& stretched = stretched_[key];
+        stretched.lastFrame = frame_;
+        if (stretched.texture) return &stretched;
+        const size_t pixels = static_cast<size_t>(w) * h;
+        if ((++stretched.requests < 2 && !now) || stretchedPixels_ + pixels > kMaxStretchedPixels)
+            return nullptr;
+
+        columns_.resize(static_cast<size_t>(w));
+        rows_.resize(static_cast<size_t>(h));
+        NearestTexels(quad.srcW, w, columns_);
+        NearestTexels(quad.srcH, h, rows_);
+        staging_.resize(pixels);
+        bool opaque = true;
+        for (int y = 0; y < h; ++y) {
+            const int sy = quad.srcY + rows_[static_cast<size_t>(quad.flipY ? h - 1 - y : y)];
+            const uint32_t* row = entry.argb.data() + static_cast<size_t>(sy) * entry.width;
+            uint32_t* out = staging_.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const uint32_t pixel =
+                    row[quad.srcX + columns_[static_cast<size_t>(quad.flipX ? w - 1 - x : x)]];
+                opaque = opaque && (pixel >> 24) == 255;
+                out[x] = pixel;
+            }
+        }
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!texture) return nullptr;
+        SDL_UpdateTexture(texture, nullptr, staging_.data(), w * 4);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        stretched.texture = texture;
+        stretched.opaque = opaque;
+        stretchedPixels_ += pixels;
+        return &stretched;
+    }
+
+    // Frees the copy of an entry about to be erased.
+    void DropStretched(const Stretched& stretched) {
+        if (!stretched.texture) return;
+        int w = 0, h = 0;
+        SDL_QueryTexture(stretched.texture, nullptr, nullptr, &w, &h);
+        stretchedPixels_ -= std::min(stretchedPixels_, static_cast<size_t>(w) * h);
+        SDL_DestroyTexture(stretched.texture);
+    }
+
+    // Forgets copies not drawn for a while: a texture that changed, a zoom that moved on.
+    void SweepStretched() {
+        std::erase_if(stretched_, [&](auto& item) {
+            if (frame_ - item.second.lastFrame < kStretchIdleFrames) return false;
+            DropStretched(item.second);
+            return true;
+        });
+    }
 
     SDL_Texture* Upload(const Texture& source) {
         if (source.width() <= 0 || source.height() <= 0) return nullptr;
@@ -163,6 +357,11 @@ private:
                 (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
         }
         SDL_UpdateTexture(entry.texture, nullptr, staging_.data(), source.width() * 4);
+        if (software_ && source.filterMode() == FilterMode::Point) {
+            entry.argb.assign(staging_.begin(), staging_.end());
+        } else {
+            entry.argb.clear();
+        }
         SDL_SetTextureScaleMode(entry.texture, source.filterMode() == FilterMode::Point
                                                    ? SDL_ScaleModeNearest
                                                    : SDL_ScaleModeLinear);
@@ -173,10 +372,20 @@ private:
     SDL_Window* window_;
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
+    bool software_ = false;
     std::unordered_map<uint64_t, Entry> textures_;
+    std::unordered_map<StretchKey, Stretched, StretchKeyHash> stretched_;
+    size_t stretchedPixels_ = 0;
+    uint32_t frame_ = 0;
+    // The batch being drawn, valid inside Draw.
+    std::span<const Vertex> vertices_;
+    std::span<const uint32_t> indices_;
+    bool converted_ = false;
     std::vector<SDL_Vertex> sdlVertices_;
     std::vector<int> sdlIndices_;
     std::vector<uint32_t> staging_;
+    std::vector<int> columns_;
+    std::vector<int> rows_;
 };
 
 }  // namespace
