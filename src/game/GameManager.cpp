@@ -11,10 +11,15 @@
 namespace tessera {
 
 void GameManager::Awake() {
-    engine::ClaimInstance(instance, this);
+    if (!engine::ClaimInstance(instance, this)) return;
+    textureAddress_ = ConnectionHooks::TextureAddress().Connect([this](const std::string& address) {
+        textureURL = address;
+        InitializeTexturesFromWeb();
+    });
 }
 
 void GameManager::OnDestroy() {
+    textureAddress_.Disconnect();
     engine::ReleaseInstance(instance, this);
 }
 
@@ -85,32 +90,11 @@ void GameManager::InitializeTextures(const std::shared_ptr<engine::Texture>& bTe
     for (Item& item : items) {
         if (!item.texture) item.texture = BlockSprite(item.textureID);
     }
-    // Copy first: a listener may add or remove listeners.
-    const auto listeners = atlasListeners_;
-    for (const Listener& l : listeners)
-        l.fn();
-}
-
-int GameManager::AddAtlasListener(std::function<void()> listener) {
-    const int id = nextListenerId_++;
-    atlasListeners_.push_back({id, std::move(listener)});
-    return id;
-}
-
-void GameManager::RemoveAtlasListener(int id) {
-    std::erase_if(atlasListeners_, [id](const Listener& l) { return l.id == id; });
+    atlasSliced.Emit();
 }
 
 void GameManager::CreateEffect(int effectID, engine::Vector2 position) {
     if (effectPlayer) effectPlayer(effectID, position);
-}
-
-void GameManager::RegisterHandlers() {
-    ConnectionHooks::SetTextureAddressHandler([](const std::string& address) {
-        if (GameManager::instance == nullptr) return;
-        GameManager::instance->textureURL = address;
-        GameManager::instance->InitializeTexturesFromWeb();
-    });
 }
 
 void ClientHandle::GetItemData(Packet& _packet) {

@@ -1,27 +1,35 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Signal.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "game/Item.h"
 #include "protocol/Packet.h"
 
+namespace engine {
+struct PhysicsMaterial2D;
+}
+
 namespace tessera {
 
 class DropShadow;
+class PlayerManager;
 
 // Owns the item catalog and the sliced item atlas for the whole process.
 // Catalog and atlas can arrive in either order: an item appended before the
 // atlas is sliced gets its sprite when slicing finishes, and code that shows
-// atlas sprites (world tiles) registers an atlas listener to re-skin itself.
+// atlas sprites (world tiles) listens to `atlasSliced` to re-skin itself.
 class GameManager : public engine::Component {
 public:
     static inline GameManager* instance = nullptr;
@@ -38,6 +46,12 @@ public:
     std::string username;
     // Every live drop shadow; the shadows add and remove themselves.
     std::vector<DropShadow*> dropShadows;
+    // Every spawned player of the current world under its server id, the
+    // local player included (under Client::myId). Only the players subsystem
+    // adds and removes entries.
+    static inline std::map<int, engine::Ref<PlayerManager>> players;
+    // The local player's body material (scene data).
+    std::shared_ptr<engine::PhysicsMaterial2D> physicsMaterial2D;
 
     void Awake() override;
     void OnDestroy() override;
@@ -55,25 +69,17 @@ public:
     engine::Routine PlaceItemsFromWeb(std::string _mediaUrl);
     void InitializeTextures(const std::shared_ptr<engine::Texture>& bTexture);
 
-    // Called after every slicing; returns an id for RemoveAtlasListener.
-    int AddAtlasListener(std::function<void()> listener);
-    void RemoveAtlasListener(int id);
+    // Emitted after every slicing of the atlas.
+    engine::Signal<> atlasSliced;
 
     // Plays the visual effect `effectID` at a world point. Until the effects
     // subsystem installs its player, effects are silently skipped.
     void CreateEffect(int effectID, engine::Vector2 position);
     static inline std::function<void(int, engine::Vector2)> effectPlayer;
 
-    // Registers the catalog handler and the welcome's atlas address. Idempotent.
-    static void RegisterHandlers();
-
 private:
-    struct Listener {
-        int id;
-        std::function<void()> fn;
-    };
-    std::vector<Listener> atlasListeners_;
-    int nextListenerId_ = 1;
+    // The welcome's atlas address, heard by the instance only.
+    engine::Connection textureAddress_;
 };
 
 namespace ClientHandle {

@@ -27,7 +27,7 @@ void Welcome(Packet& _packet) {
         return;
     }
     Client::myId = id;
-    ConnectionHooks::OnTextureAddress(textureURL);
+    ConnectionHooks::TextureAddress().Emit(textureURL);
     if (client == nullptr) return;
     const auto udp = client->udp();
     if (tcp && udp) udp->Connect(tcp->LocalPort());

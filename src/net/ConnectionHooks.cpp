@@ -1,6 +1,6 @@
 #include "net/ConnectionHooks.h"
 
-#include <vector>
+#include <map>
 
 #include "engine/core/Log.h"
 
@@ -8,64 +8,48 @@ namespace tessera {
 
 namespace {
 
-struct Entry {
-    int id;
-    ConnectionHooks::CleanupStep step;
-    std::function<void()> fn;
-};
+std::unique_ptr<ConnectionNotices>& NoticeSlot() {
+    static std::unique_ptr<ConnectionNotices> notices = std::make_unique<ConnectionNotices>();
+    return notices;
+}
 
-struct State {
-    ConnectionHooks::Notify notify;
-    std::function<void(const std::string&)> textureAddress;
-    std::vector<Entry> cleanup;
-    int nextId = 1;
-};
-
-State& TheState() {
-    static State state;
-    return state;
+std::map<int, engine::Connection>& HeldCleanups() {
+    static std::map<int, engine::Connection> held;
+    return held;
 }
 
 }  // namespace
 
-void ConnectionHooks::SetNotify(Notify notify) {
-    TheState().notify = std::move(notify);
-}
-
-void ConnectionHooks::ShowNotification(const std::string& title, const std::string& text, float seconds) {
-    if (TheState().notify) {
-        TheState().notify(title, text, seconds);
-        return;
-    }
+void ConnectionNotices::ShowNotification(const std::string& title, const std::string& text, float seconds) {
     engine::Log::Warningf("[Notification] {} {}", title, text);
 }
 
-void ConnectionHooks::SetTextureAddressHandler(std::function<void(const std::string&)> handler) {
-    TheState().textureAddress = std::move(handler);
+ConnectionNotices& ConnectionNotices::Current() {
+    return *NoticeSlot();
 }
 
-void ConnectionHooks::OnTextureAddress(const std::string& address) {
-    if (TheState().textureAddress) TheState().textureAddress(address);
+void ConnectionNotices::Install(std::unique_ptr<ConnectionNotices> notices) {
+    NoticeSlot() = notices ? std::move(notices) : std::make_unique<ConnectionNotices>();
 }
 
 int ConnectionHooks::AddCleanup(CleanupStep step, std::function<void()> fn) {
-    State& s = TheState();
-    const int id = s.nextId++;
-    s.cleanup.push_back({id, step, std::move(fn)});
-    return id;
+    static int nextId = 0;
+    HeldCleanups().emplace(++nextId, Cleanup(step).Connect(std::move(fn)));
+    return nextId;
 }
 
 void ConnectionHooks::RemoveCleanup(int id) {
-    auto& list = TheState().cleanup;
-    std::erase_if(list, [id](const Entry& e) { return e.id == id; });
+    HeldCleanups().erase(id);
 }
 
-void ConnectionHooks::RunCleanup(CleanupStep step) {
-    // Copied: a step may add or remove clean-up functions while it runs.
-    const std::vector<Entry> entries = TheState().cleanup;
-    for (const Entry& e : entries) {
-        if (e.step == step && e.fn) e.fn();
-    }
+engine::Signal<const std::string&>& ConnectionHooks::TextureAddress() {
+    static engine::Signal<const std::string&> signal;
+    return signal;
+}
+
+engine::Signal<>& ConnectionHooks::Cleanup(CleanupStep step) {
+    static std::array<engine::Signal<>, static_cast<size_t>(CleanupStep::Count)> steps;
+    return steps[static_cast<size_t>(step)];
 }
 
 }  // namespace tessera

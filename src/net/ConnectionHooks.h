@@ -1,18 +1,35 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "engine/core/Signal.h"
 
 namespace tessera {
 
-// The seam through which subsystems built on top of the connection take part
-// in it without the network layer knowing them: the player-facing
-// notification, the welcome's item atlas address, and their share of the
-// clean-up after a lost connection. Main thread only.
+// What the connection asks of the interface above it. The interface installs
+// its implementation; until then a notification is a log line.
+class ConnectionNotices {
+public:
+    virtual ~ConnectionNotices() = default;
+    virtual void ShowNotification(const std::string& title, const std::string& text, float seconds);
+
+    static ConnectionNotices& Current();
+    // Null restores the default.
+    static void Install(std::unique_ptr<ConnectionNotices> notices);
+};
+
+// The seams through which subsystems built on top of the connection take part
+// in it without the network layer knowing them: the welcome's item atlas
+// address, and their share of the clean-up after a lost connection. Each is a
+// signal; a listener keeps the Connection it got, so its part ends with it.
+// Main thread only.
 class ConnectionHooks {
 public:
-    // The clean-up runs these steps in this order; within a step, functions run
-    // in the order they were added.
+    // The clean-up runs these steps in this order; within a step, listeners
+    // run in the order they connected.
     enum class CleanupStep {
         ClosePanels,        // hide the open block panels
         HideInGameMenu,     // after the "disconnected" notice
@@ -26,21 +43,18 @@ public:
         Count
     };
 
-    using Notify = std::function<void(const std::string& title, const std::string& text, float seconds)>;
-
-    // Shows a notification; until a UI installs one, notifications are log lines.
-    static void SetNotify(Notify notify);
-    static void ShowNotification(const std::string& title, const std::string& text, float seconds);
-
-    // Receives the item atlas address of every welcome.
-    static void SetTextureAddressHandler(std::function<void(const std::string&)> handler);
-    static void OnTextureAddress(const std::string& address);
-
-    // Returns an id for RemoveCleanup.
-    static int AddCleanup(CleanupStep step, std::function<void()> fn);
+    // Emitted with the item atlas address of every welcome.
+    static engine::Signal<const std::string&>& TextureAddress();
+    // One step of the lost-connection clean-up.
+    static engine::Signal<>& Cleanup(CleanupStep step);
+    static void RunCleanup(CleanupStep step) { Cleanup(step).Emit(); }
+    // Cleanup(step).Connect kept until RemoveCleanup with the returned id.
+    [[deprecated("join with Cleanup(step).Connect and keep the Connection")]] static int AddCleanup(
+        CleanupStep step, std::function<void()> fn);
     static void RemoveCleanup(int id);
-    // Runs every function of `step`.
-    static void RunCleanup(CleanupStep step);
+    static void ShowNotification(const std::string& title, const std::string& text, float seconds) {
+        ConnectionNotices::Current().ShowNotification(title, text, seconds);
+    }
 };
 
 }  // namespace tessera

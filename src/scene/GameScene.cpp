@@ -23,11 +23,11 @@ UIController* BuildGameScene(const SceneOptions& options) {
     // Rich-text icons (coin, level star, role badges) come from the resource pack.
     engine::SpriteSet::SetLoader(
         [](const std::string& name) { return engine::Resources::LoadSpriteSet(name); });
-    GameManager::RegisterHandlers();
     scene::LinkWorld();
     if (GameManager::instance == nullptr)
         engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     scene::BuildWorldObjects(*GameManager::instance);
+    scene::BuildPlayerObjects(*GameManager::instance);
 
     // Built inactive so the controller wakes with every field filled in.
     engine::GameObject* root = engine::GameObject::Create("Canvas");
@@ -39,6 +39,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
 
     engine::Transform* t = root->transform();
     scene::BuildInGameScreen(*ui, t);
+    scene::BuildPlayerMenu(*ui);
     scene::BuildOnScreenControls(*ui, t);
     engine::Transform* menu = scene::BuildMenuScreen(*ui, t);
     scene::BuildLoginScreen(*ui, menu);

@@ -2,6 +2,7 @@
 
 #include "game/GameManager.h"
 #include "net/ClientHandle.h"
+#include "players/PlayerHandlers.h"
 #include "ui/Account.h"
 #include "world/WorldFlow.h"
 #include "world/WorldHandlers.h"
@@ -47,6 +48,14 @@ std::vector<HandlerRow> Rows() {
         {S::updateClientData, "UpdateClientData", N::LoggedIn, &H::UpdateClientData},
         {S::vendingMachineIcon, "VendingMachineIcon", N::InWorld, &H::VendingMachineIcon},
         {S::weatherMachine, "WeatherMachine", N::InWorld, &H::WeatherMachine},
+        {S::spawnPlayer, "SpawnPlayer", N::InWorld, &H::SpawnPlayer},
+        {S::playerPosition, "PlayerPosition", N::InWorld, &H::PlayerPosition},
+        {S::playerSize, "PlayerSize", N::InWorld, &H::PlayerSize},
+        {S::disconnectUser, "DisconnectUser", N::InWorld, &H::DisconnectUser},
+        {S::editCostumeData, "EditCostumeData", N::InWorld, &H::EditCostumeData},
+        {S::changeAnimation, "ChangeAnimation", N::InWorld, &H::ChangeAnimation},
+        {S::setHealth, "SetHealth", N::InWorld, &H::SetHealth},
+        {S::setStatus, "SetStatus", N::InWorld, &H::SetStatus},
     };
 }
 
@@ -56,10 +65,6 @@ std::vector<HandlerRow> Rows() {
 std::vector<ServerPackets> Unhandled() {
     using S = ServerPackets;
     return {
-        S::spawnPlayer,
-        S::playerPosition,
-        S::playerSize,
-        S::disconnectUser,
         S::sendWorldData,
         S::sendInventoryData,
         S::editInventoryData,
@@ -73,10 +78,6 @@ std::vector<ServerPackets> Unhandled() {
         S::tradeAction,
         S::removeTrade,
         S::sendNotification,
-        S::editCostumeData,
-        S::changeAnimation,
-        S::setHealth,
-        S::setStatus,
         S::createDialog,
         S::sendNews,
         S::FishingRequest,

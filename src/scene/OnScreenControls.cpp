@@ -1,4 +1,5 @@
 #include "engine/platform/Resources.h"
+#include "players/GameInput.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
 
@@ -39,6 +40,12 @@ void BuildOnScreenControls(UIController& ui, engine::Transform* root) {
     jump->onPress.AddListener([c] { c->JumpButtonDown(); });
     jump->onRelease.AddListener([c] { c->JumpButtonUp(); });
     engine::Button* punch = Control("Punch Button", "punch", "*", root, {-330, 130}, {1.0f, 0.0f});
+    punch->onPress.AddListener([] {
+        if (GameInput* input = GameInput::instance) input->StartHoldingPunch();
+    });
+    punch->onRelease.AddListener([] {
+        if (GameInput* input = GameInput::instance) input->StopHoldingPunch();
+    });
     for (engine::Button* b : {left, right, jump, punch})
         ui.movementButtons.push_back(b->gameObject());
 

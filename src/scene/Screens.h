@@ -27,6 +27,12 @@ void BuildNotificationTemplate(UIController& ui, engine::Transform* root);
 // The world's managers: tiles, background, sign markers, placement grid and
 // camera, and the world messages' handlers.
 void BuildWorldObjects(GameManager& game);
+// The players: their templates, the one-shot effect player, the input loop
+// and the players' part in leaving a world.
+void BuildPlayerObjects(GameManager& game);
+// The player menu's texts and its three buttons, inside the in-game screen's
+// reserved panel.
+void BuildPlayerMenu(UIController& ui);
 
 // The title logo: the pack's logo sprite, or lettering when the pack lacks it.
 engine::GameObject* MakeLogo(const char* name, engine::Transform* parent, engine::Vector2 pos, float height);

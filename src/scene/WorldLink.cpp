@@ -63,33 +63,29 @@ public:
     }
 };
 
-// The name asked for while no world model exists.
-std::string& PendingName() {
-    static std::string name;
-    return name;
-}
+// The screens' questions about the world, answered by the world model.
+class WorldModelHooks final : public UIHooks {
+public:
+    std::string WorldName() const override {
+        return WorldManager::instance ? WorldManager::instance->worldName : std::string();
+    }
+    void SetWorldName(const std::string& name) override {
+        if (WorldManager::instance) WorldManager::instance->worldName = name;
+    }
+    int WorldValue() const override { return WorldManager::instance ? WorldManager::instance->worldValue : 0; }
+    // Without a world model the screens send the request themselves.
+    bool SendIntoGame() override {
+        if (WorldManager::instance == nullptr) return false;
+        ClientSend::SendIntoGame();
+        return true;
+    }
+};
 
 }  // namespace
 
 void LinkWorld() {
     WorldScreens::Install(std::make_unique<ControllerScreens>());
-    UIHooks::getWorldName = [] {
-        return WorldManager::instance ? WorldManager::instance->worldName : PendingName();
-    };
-    UIHooks::setWorldName = [](const std::string& name) {
-        if (WorldManager::instance) {
-            WorldManager::instance->worldName = name;
-        } else {
-            PendingName() = name;
-        }
-    };
-    UIHooks::getWorldValue = [] { return WorldManager::instance ? WorldManager::instance->worldValue : 0; };
-    // Without a world model the screens send the request themselves.
-    UIHooks::sendIntoGame = [] {
-        if (WorldManager::instance == nullptr) return false;
-        ClientSend::SendIntoGame();
-        return true;
-    };
+    UIHooks::Install(std::make_unique<WorldModelHooks>());
 }
 
 }  // namespace tessera::scene

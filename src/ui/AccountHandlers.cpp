@@ -213,7 +213,7 @@ void UpdateClientData(Packet& _packet) {
     const std::string bio = _packet.ReadString();
     const int role = _packet.ReadInt();
     const int level = _packet.ReadInt();
-    if (!UIHooks::updatePlayer || !UIHooks::updatePlayer(id, bio, role, level)) {
+    if (!UIHooks::Current().UpdatePlayer(id, bio, role, level)) {
         throw std::out_of_range("No player with id " + std::to_string(id) + ".");
     }
 }

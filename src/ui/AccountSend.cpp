@@ -48,7 +48,7 @@ void AuthUser() {
 }  // namespace ClientSend
 
 void SendIntoGameRequest() {
-    if (UIHooks::sendIntoGame && UIHooks::sendIntoGame()) return;
+    if (UIHooks::Current().SendIntoGame()) return;
     if (UIController* ui = UIController::instance) {
         ui->ShowLoadingScreen(true);
         ui->SetLoadingTip(ui->RandomTip());
@@ -59,7 +59,7 @@ void SendIntoGameRequest() {
     Packet packet(ClientPackets::welcomeReceived);
     packet.Write(Client::myId.load());
     packet.Write(username);
-    packet.Write(UIHooks::WorldName());
+    packet.Write(UIHooks::Current().WorldName());
     packet.Write(engine::DeviceInfo::cultureName());
     ClientSend::SendTCPData(packet);
     packet.Dispose();
@@ -73,7 +73,7 @@ void EnterWorldFromButton(engine::GameObject* worldButton) {
     ui->SetActive(ui->worldMenu.Get(), false);
     std::string label;
     if (auto* text = worldButton->GetComponentInChildren<engine::Text>(true)) label = text->text();
-    UIHooks::SetWorldName(label.substr(0, label.find(' ')));
+    UIHooks::Current().SetWorldName(label.substr(0, label.find(' ')));
     SendIntoGameRequest();
 }
 

@@ -92,10 +92,8 @@ void UIController::Start() {
 
 void UIController::OnDestroy() {
     if (instance != this) return;
-    for (int id : cleanupIds_)
-        ConnectionHooks::RemoveCleanup(id);
-    cleanupIds_.clear();
-    ConnectionHooks::SetNotify({});
+    cleanupSteps_.clear();
+    ConnectionNotices::Install(nullptr);
     engine::ReleaseInstance(instance, this);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Signal.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
@@ -187,7 +188,8 @@ private:
     void InstallConnectionHooks();
     void MoveWithOnScreenButtons();
 
-    std::vector<int> cleanupIds_;
+    // Its share of the lost-connection clean-up; ends with the controller.
+    std::vector<engine::Connection> cleanupSteps_;
 };
 
 }  // namespace tessera

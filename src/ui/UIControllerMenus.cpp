@@ -64,15 +64,25 @@ void UIController::OpenTab(int index) {
     }
 }
 
+namespace {
+
+// The connection's notifications, shown by the controller that installed it.
+class ControllerNotices final : public ConnectionNotices {
+public:
+    void ShowNotification(const std::string& title, const std::string& text, float seconds) override {
+        if (UIController* ui = UIController::instance) ui->CreateNotificationFunction(title, text, seconds);
+    }
+};
+
+}  // namespace
+
 void UIController::InstallConnectionHooks() {
-    ConnectionHooks::SetNotify([this](const std::string& title, const std::string& text, float seconds) {
-        CreateNotificationFunction(title, text, seconds);
-    });
+    ConnectionNotices::Install(std::make_unique<ControllerNotices>());
     using Step = ConnectionHooks::CleanupStep;
-    cleanupIds_.push_back(ConnectionHooks::AddCleanup(Step::HideInGameMenu, [this] {
+    cleanupSteps_.push_back(ConnectionHooks::Cleanup(Step::HideInGameMenu).Connect([this] {
         if (inGameMenu && inGameMenu->activeSelf()) SetActive(inGameMenu.Get(), false);
     }));
-    cleanupIds_.push_back(ConnectionHooks::AddCleanup(Step::ShowMenu, [this] {
+    cleanupSteps_.push_back(ConnectionHooks::Cleanup(Step::ShowMenu).Connect([this] {
         if (MenuScreen) MenuScreen->SetActive(true);
         if (enterWorldButton) enterWorldButton->interactable = true;
         if (enterButton) enterButton->interactable = true;
@@ -159,7 +169,7 @@ void UIController::OpenMenuScreen() {
 }
 
 void UIController::GoToGame() {
-    UIHooks::SetWorldName(TextOf(worldNameInputField));
+    UIHooks::Current().SetWorldName(TextOf(worldNameInputField));
     SendIntoGameRequest();
 }
 
@@ -168,8 +178,8 @@ void UIController::LeaveFromWorld() {
 }
 
 void UIController::ClaimWorld() {
-    const std::string text = "Do you want to claim <color=green>" + UIHooks::WorldName() +
-                             "</color> for <color=yellow>" + std::to_string(UIHooks::WorldValue()) +
+    const std::string text = "Do you want to claim <color=green>" + UIHooks::Current().WorldName() +
+                             "</color> for <color=yellow>" + std::to_string(UIHooks::Current().WorldValue()) +
                              "</color><sprite=0> ?";
     CreateDialog("Claim", text, {"Claim", "Cancel"}, {0, 1},
                  {[this] {
@@ -235,11 +245,11 @@ void UIController::MoveWithOnScreenButtons() {
 }
 
 void UIController::Update() {
-    if (worldName) worldName->SetText(UIHooks::WorldName());
+    if (worldName) worldName->SetText(UIHooks::Current().WorldName());
     LogoAnimation();
     MoveWithOnScreenButtons();
-    if (engine::Input::GetKeyDown(engine::KeyCode::Return) && UIHooks::toggleChat) UIHooks::toggleChat();
-    if (UIHooks::moveChatBubbles) UIHooks::moveChatBubbles();
+    if (engine::Input::GetKeyDown(engine::KeyCode::Return)) UIHooks::Current().ToggleChat();
+    UIHooks::Current().MoveChatBubbles();
     if (isJumpButtonDown) {
         LocalMovement* movement = LocalMovement::Current();
         if (movement != nullptr && movement->inWater()) movement->Jump();

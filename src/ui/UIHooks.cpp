@@ -1,53 +1,49 @@
 #include "ui/UIHooks.h"
 
+#include <utility>
+
 namespace tessera {
 namespace {
 
-std::string& FallbackWorldName() {
-    static std::string name;
-    return name;
+std::unique_ptr<UIHooks>& Slot() {
+    static std::unique_ptr<UIHooks> hooks = std::make_unique<UIHooks>();
+    return hooks;
 }
 
-LocalMovement*& CurrentMovement() {
-    static LocalMovement* movement = nullptr;
-    return movement;
+engine::Registry<LocalMovement*>& Movements() {
+    static engine::Registry<LocalMovement*> movements;
+    return movements;
 }
 
 }  // namespace
 
-void UIHooks::Reset() {
-    getWorldName = {};
-    setWorldName = {};
-    getWorldValue = {};
-    sendIntoGame = {};
-    updatePlayer = {};
-    toggleChat = {};
-    moveChatBubbles = {};
-    FallbackWorldName().clear();
+bool UIHooks::UpdatePlayer(int id, const std::string& bio, int role, int level) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return updatePlayer && updatePlayer(id, bio, role, level);
+#pragma GCC diagnostic pop
 }
 
-std::string UIHooks::WorldName() {
-    return getWorldName ? getWorldName() : FallbackWorldName();
+UIHooks& UIHooks::Current() {
+    return *Slot();
 }
 
-void UIHooks::SetWorldName(const std::string& name) {
-    if (setWorldName) {
-        setWorldName(name);
-    } else {
-        FallbackWorldName() = name;
-    }
-}
-
-int UIHooks::WorldValue() {
-    return getWorldValue ? getWorldValue() : 0;
+std::unique_ptr<UIHooks> UIHooks::Install(std::unique_ptr<UIHooks> hooks) {
+    return std::exchange(Slot(), hooks ? std::move(hooks) : std::make_unique<UIHooks>());
 }
 
 LocalMovement* LocalMovement::Current() {
-    return CurrentMovement();
+    LocalMovement* const* last = Movements().Last();
+    return last != nullptr ? *last : nullptr;
+}
+
+engine::Connection LocalMovement::Join(LocalMovement& movement) {
+    return Movements().Add(&movement);
 }
 
 void LocalMovement::Install(LocalMovement* movement) {
-    CurrentMovement() = movement;
+    static engine::Connection installed;
+    installed = movement != nullptr ? Join(*movement) : engine::Connection();
 }
 
 }  // namespace tessera

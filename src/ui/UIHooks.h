@@ -1,40 +1,50 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "engine/core/Signal.h"
 
 namespace tessera {
 
-// What the screens ask of subsystems that install themselves on top of the
-// interface: the world being entered, the local player's movement and the
-// chat. Each hook may be left empty; the screens then fall back to their own
-// plain behaviour (a world name kept here, an enter request sent from here, no
-// movement). Main thread only.
-struct UIHooks {
-    // The world name of the world model.
-    static inline std::function<std::string()> getWorldName;
-    static inline std::function<void(const std::string&)> setWorldName;
+// What the screens ask of the subsystems above the interface: the world being
+// entered, the players and the chat. The composition layer installs the
+// implementation; until then every answer is the silent default, and the
+// screens fall back to their own plain behaviour (an enter request sent from
+// here, no chat). Main thread only.
+class UIHooks {
+public:
+    virtual ~UIHooks() = default;
+
+    // The world model's world name; empty without a world model.
+    virtual std::string WorldName() const { return {}; }
+    virtual void SetWorldName(const std::string& name) {}
     // The claim price of the current world.
-    static inline std::function<int()> getWorldValue;
+    virtual int WorldValue() const { return 0; }
     // The enter-world request, which also puts the loading screen up; false
     // when it could not be sent (the screens then send their own).
-    static inline std::function<bool()> sendIntoGame;
+    virtual bool SendIntoGame() { return false; }
     // Sets bio, role and level of a known player; false when the id is unknown.
-    static inline std::function<bool(int id, const std::string& bio, int role, int level)> updatePlayer;
+    virtual bool UpdatePlayer(int id, const std::string& bio, int role, int level);
     // Opens or closes the chat input (Return), and moves the chat bubbles.
-    static inline std::function<void()> toggleChat;
-    static inline std::function<void()> moveChatBubbles;
+    virtual void ToggleChat() {}
+    virtual void MoveChatBubbles() {}
 
-    // Back to the fallbacks (tests).
-    static void Reset();
+    static UIHooks& Current();
+    // Null restores the silent default. Returns the hooks it replaces, so an
+    // override can pass the questions it does not answer on to them.
+    static std::unique_ptr<UIHooks> Install(std::unique_ptr<UIHooks> hooks);
 
-    static std::string WorldName();
-    static void SetWorldName(const std::string& name);
-    static int WorldValue();
+    // The player update for callers without their own UIHooks; answers
+    // UpdatePlayer of the default.
+    [[deprecated("answer UpdatePlayer in the installed UIHooks")]] static inline std::function<bool(
+        int id, const std::string& bio, int role, int level)>
+        updatePlayer;
 };
 
 // The local player's movement controller as the on-screen controls see it.
-// The movement subsystem installs one while a local player exists.
+// The movement subsystem joins while a local player exists.
 class LocalMovement {
 public:
     virtual ~LocalMovement() = default;
@@ -47,9 +57,12 @@ public:
     virtual void Move(float horizontal, float vertical) = 0;
     virtual void Jump() = 0;
 
-    // Not owned; null when no local player exists.
+    // The controller that joined last and is still connected; null when none.
     static LocalMovement* Current();
-    static void Install(LocalMovement* movement);
+    // `movement` is current until the connection ends (or a later one joins).
+    [[nodiscard]] static engine::Connection Join(LocalMovement& movement);
+    // Join for callers without a connection to keep; null leaves.
+    [[deprecated("Join and keep the Connection")]] static void Install(LocalMovement* movement);
 };
 
 }  // namespace tessera

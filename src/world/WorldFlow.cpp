@@ -25,9 +25,11 @@ namespace tessera {
 namespace {
 
 struct Hooks {
-    std::array<std::vector<std::function<void()>>, static_cast<size_t>(WorldFlow::LeaveStep::Count)> leave;
-    std::array<std::vector<std::function<void()>>, static_cast<size_t>(WorldFlow::Panel::Count)> panels;
-    bool installed = false;
+    std::array<engine::Signal<>, static_cast<size_t>(WorldFlow::LeaveStep::Count)> leave;
+    // Ordered by panel.
+    engine::Signal<> panels;
+    std::vector<engine::Connection> cleanup;
+    std::vector<engine::Connection> forever;
 };
 
 Hooks& TheHooks() {
@@ -36,8 +38,7 @@ Hooks& TheHooks() {
 }
 
 void RunLeave(WorldFlow::LeaveStep step) {
-    for (const auto& fn : TheHooks().leave[static_cast<size_t>(step)])
-        fn();
+    TheHooks().leave[static_cast<size_t>(step)].Emit();
 }
 
 void DestroyDropShadows() {
@@ -54,19 +55,20 @@ void DestroyDropShadows() {
 
 }  // namespace
 
-void WorldFlow::AddLeaveHook(LeaveStep step, std::function<void()> fn) {
-    TheHooks().leave[static_cast<size_t>(step)].push_back(std::move(fn));
+engine::Connection WorldFlow::OnLeave(LeaveStep step, std::function<void()> fn) {
+    return TheHooks().leave[static_cast<size_t>(step)].Connect(std::move(fn));
 }
 
-void WorldFlow::RegisterPanelClose(Panel panel, std::function<void()> close) {
-    TheHooks().panels[static_cast<size_t>(panel)].push_back(std::move(close));
+void WorldFlow::AddLeaveHook(LeaveStep step, std::function<void()> fn) {
+    TheHooks().forever.push_back(OnLeave(step, std::move(fn)));
+}
+
+engine::Connection WorldFlow::AddPanelCloser(Panel panel, std::function<void()> close) {
+    return TheHooks().panels.Connect(std::move(close), static_cast<int>(panel));
 }
 
 void WorldFlow::CloseAllStructureUIs() {
-    for (const auto& closers : TheHooks().panels) {
-        for (const auto& close : closers)
-            close();
-    }
+    TheHooks().panels.Emit();
 }
 
 void WorldFlow::ClearWorldObjects() {
@@ -150,12 +152,12 @@ void ClientHandle::SetPosition(Packet& _packet) {
 
 void WorldFlow::Install() {
     Hooks& hooks = TheHooks();
-    if (hooks.installed) return;
-    hooks.installed = true;
-    GameManager::RegisterHandlers();
+    if (!hooks.cleanup.empty()) return;
     using Step = ConnectionHooks::CleanupStep;
-    ConnectionHooks::AddCleanup(Step::ClosePanels, [] { WorldFlow::CloseAllStructureUIs(); });
-    ConnectionHooks::AddCleanup(Step::ClearWorld, [] { WorldFlow::ClearWorldObjects(); });
+    hooks.cleanup.push_back(
+        ConnectionHooks::Cleanup(Step::ClosePanels).Connect([] { WorldFlow::CloseAllStructureUIs(); }));
+    hooks.cleanup.push_back(
+        ConnectionHooks::Cleanup(Step::ClearWorld).Connect([] { WorldFlow::ClearWorldObjects(); }));
 }
 
 }  // namespace tessera

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/core/Signal.h"
 #include "protocol/Packet.h"
 
 namespace tessera {
@@ -23,8 +24,13 @@ public:
         Count
     };
 
-    static void AddLeaveHook(LeaveStep step, std::function<void()> fn);
-    static void RegisterPanelClose(Panel panel, std::function<void()> close);
+    // A subsystem joins a step of leaving, or the panel closers, with the
+    // Connection it keeps: its part ends when the connection does.
+    [[nodiscard]] static engine::Connection OnLeave(LeaveStep step, std::function<void()> fn);
+    [[nodiscard]] static engine::Connection AddPanelCloser(Panel panel, std::function<void()> close);
+    // OnLeave for the rest of the process.
+    [[deprecated("join with OnLeave and keep the Connection")]] static void AddLeaveHook(LeaveStep step,
+                                                                                        std::function<void()> fn);
 
     // Leaving a world (reply 1): panels, menus, players, shadows, tiles,
     // pickups, cracks, bubbles, placement markers, sign bar, lists, reach
@@ -35,8 +41,8 @@ public:
     static void ClearWorldObjects();
     static void CloseAllStructureUIs();
 
-    // Joins the world subsystem's share of the lost-connection clean-up.
-    // Idempotent.
+    // Joins the world subsystem's share of the lost-connection clean-up, for
+    // the rest of the process. Idempotent.
     static void Install();
 };
 

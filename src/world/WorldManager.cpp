@@ -94,15 +94,13 @@ void WorldManager::Awake() {
 }
 
 void WorldManager::OnDestroy() {
-    if (listening_ && GameManager::instance) GameManager::instance->RemoveAtlasListener(atlasListener_);
-    listening_ = false;
+    atlasSliced_.Disconnect();
     engine::ReleaseInstance(instance, this);
 }
 
 void WorldManager::EnsureAtlasListener() {
-    if (listening_ || GameManager::instance == nullptr) return;
-    atlasListener_ = GameManager::instance->AddAtlasListener([this] { ReskinTiles(); });
-    listening_ = true;
+    if (atlasSliced_.Connected() || GameManager::instance == nullptr) return;
+    atlasSliced_ = GameManager::instance->atlasSliced.Connect([this] { ReskinTiles(); });
 }
 
 WorldManager::Block* WorldManager::GetBlock(int layer, int x, int y) {

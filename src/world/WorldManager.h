@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/core/Vector2.h"
 
 namespace engine {
@@ -153,8 +154,8 @@ private:
     void EnsureAtlasListener();
 
     std::map<std::pair<int, int>, int> icons_[3];
-    int atlasListener_ = 0;
-    bool listening_ = false;
+    // Re-skins the tiles after every slicing of the atlas.
+    engine::Connection atlasSliced_;
 };
 
 }  // namespace tessera

@@ -134,7 +134,7 @@ TEST_F(ItemCatalogTest, ItemsBeforeTheAtlasGetTheirSpriteWhenSlicingEnds) {
     ClientHandle::GetItemData(msg);
     EXPECT_EQ(gm->items[0].texture, nullptr);
     int notified = 0;
-    gm->AddAtlasListener([&] { ++notified; });
+    const engine::Connection heard = gm->atlasSliced.Connect([&] { ++notified; });
     gm->InitializeTextures(engine::Texture::Create(64, 64));
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(gm->items[0].texture, gm->blockSprites[1]);

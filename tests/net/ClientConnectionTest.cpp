@@ -64,7 +64,8 @@ protected:
 
 TEST_F(ClientConnection, WelcomeOpensUdpOnTheStreamsLocalPortAndFramesFlowBothWays) {
     std::vector<std::string> addresses;
-    ConnectionHooks::SetTextureAddressHandler([&](const std::string& a) { addresses.push_back(a); });
+    const engine::Connection heard =
+        ConnectionHooks::TextureAddress().Connect([&](const std::string& a) { addresses.push_back(a); });
     StartClient(peer.port());
     EXPECT_TRUE(Client::isConnected);
     EXPECT_TRUE(scene.log.Contains("Initialized packets."));
@@ -97,15 +98,14 @@ TEST_F(ClientConnection, WelcomeOpensUdpOnTheStreamsLocalPortAndFramesFlowBothWa
     EXPECT_TRUE(PumpUntil(scene, [&] { return chat.size() >= 3; }));
     EXPECT_EQ(std::count(chat.begin(), chat.end(), "over tcp"), 2);
     EXPECT_EQ(std::count(chat.begin(), chat.end(), "over udp"), 1);
-    ConnectionHooks::SetTextureAddressHandler(nullptr);
 }
 
 TEST_F(ClientConnection, PeerClosingRunsTheCleanUpInOrderAndReconnects) {
     std::vector<std::string> steps;
-    std::vector<int> ids;
+    std::vector<engine::Connection> joined;
     using Step = ConnectionHooks::CleanupStep;
     for (Step s : {Step::ShowMenu, Step::ClosePanels, Step::ClearWorld, Step::DestroyPlayers}) {
-        ids.push_back(ConnectionHooks::AddCleanup(s, [&steps, s] {
+        joined.push_back(ConnectionHooks::Cleanup(s).Connect([&steps, s] {
             steps.push_back("step " + std::to_string(static_cast<int>(s)) +
                             (Client::isConnected ? " connected" : ""));
         }));
@@ -131,14 +131,12 @@ TEST_F(ClientConnection, PeerClosingRunsTheCleanUpInOrderAndReconnects) {
     ASSERT_TRUE(peer.WaitForDatagrams(2));
     EXPECT_EQ(peer.Datagrams()[1], Int(8));
     EXPECT_EQ(peer.ClientUdpPort(), peer.ClientTcpPort());
-    for (int id : ids)
-        ConnectionHooks::RemoveCleanup(id);
 }
 
 TEST_F(ClientConnection, StreamLostBeforeTheWelcomeQueuesNoCleanUpAndTheCheckReconnects) {
     int cleanups = 0;
-    const int id =
-        ConnectionHooks::AddCleanup(ConnectionHooks::CleanupStep::ClosePanels, [&] { ++cleanups; });
+    const engine::Connection joined =
+        ConnectionHooks::Cleanup(ConnectionHooks::CleanupStep::ClosePanels).Connect([&] { ++cleanups; });
     StartClient(peer.port());
     ASSERT_TRUE(peer.WaitForConnections(1));
     peer.CloseConnection();
@@ -152,7 +150,6 @@ TEST_F(ClientConnection, StreamLostBeforeTheWelcomeQueuesNoCleanUpAndTheCheckRec
     EXPECT_TRUE(Client::isConnected);
     EXPECT_TRUE(peer.WaitForConnections(2));
     EXPECT_EQ(cleanups, 0);
-    ConnectionHooks::RemoveCleanup(id);
 }
 
 TEST_F(ClientConnection, WithNoServerTheRetryNoticeComesEveryTenSeconds) {
@@ -173,13 +170,18 @@ TEST_F(ClientConnection, NoticesGoThroughTheInstalledNotificationWithTheirDurati
         std::string title, text;
         float seconds;
     };
+    struct Recorder final : ConnectionNotices {
+        explicit Recorder(std::vector<Notice>& out) : out(out) {}
+        void ShowNotification(const std::string& title, const std::string& text, float seconds) override {
+            out.push_back({title, text, seconds});
+        }
+        std::vector<Notice>& out;
+    };
     std::vector<Notice> notices;
-    ConnectionHooks::SetNotify([&](const std::string& title, const std::string& text, float seconds) {
-        notices.push_back({title, text, seconds});
-    });
+    ConnectionNotices::Install(std::make_unique<Recorder>(notices));
     StartClient(test::UnusedLoopbackPort());
     scene.RunFor(10.0, 0.25);
-    ConnectionHooks::SetNotify(nullptr);
+    ConnectionNotices::Install(nullptr);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "<color=red>Error");
     EXPECT_EQ(notices[0].text, "Cannot connect to the server,\ntrying again!");

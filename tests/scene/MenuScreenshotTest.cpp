@@ -57,7 +57,7 @@ protected:
         engine::Prefs::Unload();
         engine::Prefs::DeleteAll();
         CredentialStore::SetBackend(std::make_unique<NoSecrets>());
-        UIHooks::Reset();
+        UIHooks::Install(nullptr);
         device = engine::RenderDevice::CreateOffscreen(w, h);
         ASSERT_NE(device, nullptr);
         engine::RenderSystem::SetOutput(device.get());

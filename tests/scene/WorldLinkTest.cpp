@@ -22,7 +22,7 @@ class WorldLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Canvas::SetFallbackScreenSize(1920, 1080);
-        UIHooks::Reset();
+        UIHooks::Install(nullptr);
         SceneOptions options;
         options.connect = false;
         ui = BuildGameScene(options);
@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         WorldScreens::Install(nullptr);
-        UIHooks::Reset();
+        UIHooks::Install(nullptr);
     }
 
     TestScene scene;
@@ -92,7 +92,7 @@ TEST_F(WorldLinkTest, WithAWorldModelTheMenuEntersThroughIt) {
     EXPECT_EQ(world->worldName, "GARDEN");
     EXPECT_TRUE(ui->loadingScreen->activeSelf());
     EXPECT_EQ(ui->loadingStatus->text(), "Loading... (Waiting For Response 0/6)");
-    EXPECT_EQ(UIHooks::WorldValue(), 750);
+    EXPECT_EQ(UIHooks::Current().WorldValue(), 750);
     scene.Step();
     EXPECT_EQ(ui->worldName->text(), "GARDEN");
 }
@@ -117,7 +117,7 @@ TEST(WorldObjectsTest, PlacementAndReachMarkersGetTheirPicturesFromTheResources)
     for (const auto& crack : cracks)
         EXPECT_NE(crack, nullptr);
     WorldScreens::Install(nullptr);
-    UIHooks::Reset();
+    UIHooks::Install(nullptr);
 }
 
 }  // namespace

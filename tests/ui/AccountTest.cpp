@@ -280,7 +280,7 @@ TEST_F(AccountPanelTest, RoleOutsideTheTableFailsAtTheRoleLabel) {
 TEST_F(AccountPanelTest, ClientDataGoesToTheKnownPlayerAndFailsForOthers) {
     Build();
     std::vector<std::tuple<int, std::string, int, int>> updates;
-    UIHooks::updatePlayer = [&](int id, const std::string& bio, int role, int level) {
+    HookOverride::Install().updatePlayer = [&](int id, const std::string& bio, int role, int level) {
         if (id != 4) return false;
         updates.emplace_back(id, bio, role, level);
         return true;
@@ -345,8 +345,8 @@ TEST_F(ActiveWorldsTest, EmptyTextGivesNoEntriesAndNullButtonsHide) {
 TEST_F(ActiveWorldsTest, StartTwelveLabelsAndEntersStart) {
     Build();
     std::vector<std::string> entered;
-    UIHooks::sendIntoGame = [&] {
-        entered.push_back(UIHooks::WorldName());
+    HookOverride::Install().sendIntoGame = [&] {
+        entered.push_back(UIHooks::Current().WorldName());
         return true;
     };
     Show("MARKET", "Start:12|CASTLE:3");

@@ -59,7 +59,7 @@ TEST_F(WorldMenuTest, LowerCaseTypingInTheWorldNameFieldAppearsInCapitals) {
 TEST_F(WorldMenuTest, GoToGameEntersTheFieldsTextUnchanged) {
     Build();
     int sent = 0;
-    UIHooks::sendIntoGame = [&] {
+    HookOverride::Install().sendIntoGame = [&] {
         ++sent;
         return true;
     };
@@ -69,8 +69,8 @@ TEST_F(WorldMenuTest, GoToGameEntersTheFieldsTextUnchanged) {
     SceneDriver::Press(ui->enterWorldButton->gameObject());
     EXPECT_EQ(sent, 1);
     // Typed text passes the capitals filter; entering takes it as it stands.
-    EXPECT_EQ(UIHooks::WorldName(), ui->worldNameInputField->text());
-    EXPECT_EQ(UIHooks::WorldName(), "AB C");
+    EXPECT_EQ(UIHooks::Current().WorldName(), ui->worldNameInputField->text());
+    EXPECT_EQ(UIHooks::Current().WorldName(), "AB C");
 }
 
 TEST_F(WorldMenuTest, TabsShowTheirPageAndTheWorldMenuCanBeReopened) {
@@ -116,8 +116,9 @@ TEST_F(WorldMenuTest, AfterALostConnectionTheLoginFormIsBackAndPrefilled) {
 
 TEST_F(WorldMenuTest, ClaimAsksWithTheWorldsNameAndPrice) {
     Build();
-    UIHooks::getWorldName = [] { return std::string("CASTLE"); };
-    UIHooks::getWorldValue = [] { return 1500; };
+    HookOverride& hooks = HookOverride::Install();
+    hooks.worldName = [] { return std::string("CASTLE"); };
+    hooks.worldValue = [] { return 1500; };
     ui->inGameMenu->SetActive(true);
     ui->ClaimWorld();
     scene.Step(10);
@@ -136,7 +137,7 @@ TEST_F(WorldMenuTest, ClaimAsksWithTheWorldsNameAndPrice) {
 
 TEST_F(WorldMenuTest, WorldNameLabelFollowsTheWorldEveryFrame) {
     Build();
-    UIHooks::SetWorldName("ISLAND");
+    UIHooks::Current().SetWorldName("ISLAND");
     scene.Step();
     EXPECT_EQ(ui->worldName->text(), "ISLAND");
 }
@@ -176,11 +177,9 @@ public:
 
 class OnScreenControlsTest : public MenuSceneTest {
 protected:
-    void TearDown() override {
-        LocalMovement::Install(nullptr);
-        MenuSceneTest::TearDown();
-    }
     FakeMovement movement;
+    // Set by a test to make `movement` the current controller.
+    engine::Connection joined;
 };
 
 TEST_F(OnScreenControlsTest, HiddenOnDesktopShownWithTouchControls) {
@@ -221,7 +220,7 @@ TEST_F(OnScreenControlsTest, TouchControlsKeepClearOfTheChat) {
 
 TEST_F(OnScreenControlsTest, ArrowsMoveEveryFrameAndBothHeldCancel) {
     Build(true);
-    LocalMovement::Install(&movement);
+    joined = LocalMovement::Join(movement);
     scene.Step();
     ASSERT_EQ(movement.moves.size(), 1u);
     EXPECT_EQ(movement.moves.back().x, 0.0f);  // runs also with nothing held
@@ -243,7 +242,7 @@ TEST_F(OnScreenControlsTest, ArrowsMoveEveryFrameAndBothHeldCancel) {
 
 TEST_F(OnScreenControlsTest, JumpOnceOnLandAndSwimEveryFrameInWater) {
     Build(true);
-    LocalMovement::Install(&movement);
+    joined = LocalMovement::Join(movement);
     ui->JumpButtonDown();
     scene.Step(5);
     EXPECT_EQ(movement.jumps, 1);
@@ -262,7 +261,7 @@ TEST_F(OnScreenControlsTest, JumpOnceOnLandAndSwimEveryFrameInWater) {
 TEST_F(OnScreenControlsTest, NoLocalPlayerMeansTheArrowsDoNothing) {
     Build(true);
     movement.body = false;
-    LocalMovement::Install(&movement);
+    joined = LocalMovement::Join(movement);
     ui->LeftMovementButtonDown();
     ui->JumpButtonDown();
     scene.Step(3);

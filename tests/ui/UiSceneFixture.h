@@ -47,6 +47,36 @@ private:
     bool available_;
 };
 
+// A test's answers in front of the hooks installed before it; a question it
+// leaves unanswered passes on to them. Lives until hooks are installed again.
+class HookOverride final : public UIHooks {
+public:
+    std::function<std::string()> worldName;
+    std::function<int()> worldValue;
+    std::function<bool()> sendIntoGame;
+    std::function<bool(int, const std::string&, int, int)> updatePlayer;
+
+    static HookOverride& Install() {
+        auto hooks = std::make_unique<HookOverride>();
+        HookOverride& installed = *hooks;
+        installed.inner_ = UIHooks::Install(std::move(hooks));
+        return installed;
+    }
+
+    std::string WorldName() const override { return worldName ? worldName() : inner_->WorldName(); }
+    void SetWorldName(const std::string& name) override { inner_->SetWorldName(name); }
+    int WorldValue() const override { return worldValue ? worldValue() : inner_->WorldValue(); }
+    bool SendIntoGame() override { return sendIntoGame ? sendIntoGame() : inner_->SendIntoGame(); }
+    bool UpdatePlayer(int id, const std::string& bio, int role, int level) override {
+        return updatePlayer ? updatePlayer(id, bio, role, level) : inner_->UpdatePlayer(id, bio, role, level);
+    }
+    void ToggleChat() override { inner_->ToggleChat(); }
+    void MoveChatBubbles() override { inner_->MoveChatBubbles(); }
+
+private:
+    std::unique_ptr<UIHooks> inner_;
+};
+
 // The whole menu scene on a manual clock, without a connection unless a
 // test builds one. Secrets go to memory and settings to a fresh folder.
 class MenuSceneTest : public ::testing::Test {
@@ -55,7 +85,7 @@ protected:
         engine::Canvas::SetFallbackScreenSize(1920, 1080);
         engine::Input::Reset();
         engine::Input::Install(scene.engine());
-        UIHooks::Reset();
+        UIHooks::Install(nullptr);
         prefsDir =
             std::filesystem::path(::testing::TempDir()) /
             ("menu_prefs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -66,7 +96,7 @@ protected:
     }
 
     void TearDown() override {
-        UIHooks::Reset();
+        UIHooks::Install(nullptr);
         CredentialStore::SetBackend(std::make_unique<MemorySecrets>(&secrets, false));
         engine::Input::Reset();
     }

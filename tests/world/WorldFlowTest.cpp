@@ -60,13 +60,13 @@ protected:
 };
 
 TEST_F(WorldFlowTest, AfterReplyOneEverythingIsEmptyAndAnotherWorldCanBeEnteredAtOnce) {
-    // The registrations outlive the test (they are process-wide), hence the static log.
-    static std::vector<std::string> order;
-    order.clear();
-    WorldFlow::RegisterPanelClose(WorldFlow::Panel::Quest, [] { order.push_back("quest"); });
-    WorldFlow::RegisterPanelClose(WorldFlow::Panel::VendingMachine, [] { order.push_back("vending"); });
-    WorldFlow::AddLeaveHook(WorldFlow::LeaveStep::Pets, [] { order.push_back("pets"); });
-    WorldFlow::AddLeaveHook(WorldFlow::LeaveStep::Players, [] { order.push_back("players"); });
+    std::vector<std::string> order;
+    const engine::Connection joined[] = {
+        WorldFlow::AddPanelCloser(WorldFlow::Panel::Quest, [&] { order.push_back("quest"); }),
+        WorldFlow::AddPanelCloser(WorldFlow::Panel::VendingMachine, [&] { order.push_back("vending"); }),
+        WorldFlow::OnLeave(WorldFlow::LeaveStep::Pets, [&] { order.push_back("pets"); }),
+        WorldFlow::OnLeave(WorldFlow::LeaveStep::Players, [&] { order.push_back("players"); }),
+    };
 
     EnterBusyWorld("FIRST");
     ASSERT_EQ(grid->grids.size(), 49u);
@@ -121,10 +121,8 @@ TEST_F(WorldFlowTest, LostConnectionCleanUpLeavesNoMarkersOrTilesBehind) {
     EXPECT_EQ(CountNamed("Shadow"), static_cast<int>(gm->dropShadows.size()));
 }
 
-TEST_F(WorldFlowTest, InstallJoinsTheWelcomesAtlasAddress) {
-    WorldFlow::Install();
-    WorldFlow::Install();  // idempotent
-    ConnectionHooks::OnTextureAddress("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) +
+TEST_F(WorldFlowTest, TheWelcomesAtlasAddressReachesTheGameManager) {
+    ConnectionHooks::TextureAddress().Emit("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) +
                                       "/atlas.png");
     EXPECT_NE(gm->textureURL.find("/atlas.png"), std::string::npos);
     // The download fails (nobody listens): one log line, and the atlas stays as it was.
