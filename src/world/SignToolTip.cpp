@@ -63,12 +63,43 @@ void SignToolTip::Mark(engine::Vector2 position, engine::Vector2 player) {
 }
 
 void SignToolTip::RefreshBlockCollectors() {
-    interactableBlockPositions.clear();
     WorldManager* wm = WorldManager::instance;
-    if (wm == nullptr || !wm->worldLayers[0]) return;
+    if (wm == nullptr || !wm->worldLayers[0]) {
+        interactableBlockPositions.clear();
+        seenManager_ = nullptr;
+        seenGrid_ = nullptr;
+        return;
+    }
     const WorldManager::Grid& g = *wm->worldLayers[0];
-    // Every foreground edit rescans the whole grid, so the id test is a table
-    // lookup rather than a set search.
+    const std::vector<uint32_t>& changes = wm->foregroundChanges();
+    if (wm != seenManager_ || &g != seenGrid_ || wm->foregroundSerial() != seenSerial_ ||
+        seenChanges_ > changes.size() || interactableBlockIDs != seenIds_) {
+        RescanAll(g);
+        seenManager_ = wm;
+        seenGrid_ = &g;
+        seenSerial_ = wm->foregroundSerial();
+        seenChanges_ = changes.size();
+        seenIds_ = interactableBlockIDs;
+        return;
+    }
+    // A cell may be listed more than once; its current id decides.
+    for (size_t i = seenChanges_; i < changes.size(); ++i) {
+        const uint32_t index = changes[i];
+        if (g.width <= 0 || index >= g.cells.size()) continue;
+        const engine::Vector2 position{static_cast<float>(index % static_cast<uint32_t>(g.width)),
+                                       static_cast<float>(index / static_cast<uint32_t>(g.width))};
+        if (interactableBlockIDs.count(g.cells[index].id) != 0) {
+            interactableBlockPositions.insert(position);
+        } else {
+            interactableBlockPositions.erase(position);
+        }
+    }
+    seenChanges_ = changes.size();
+}
+
+void SignToolTip::RescanAll(const WorldManager::Grid& g) {
+    interactableBlockPositions.clear();
+    // The id test is a table lookup rather than a set search per cell.
     int maxId = 0;
     for (int id : interactableBlockIDs)
         maxId = std::max(maxId, id);

@@ -36,12 +36,23 @@ public:
     void OnDestroy() override;
     void Update() override;
 
+    // Brings interactableBlockPositions up to date with the foreground grid:
+    // by the cells edited since the last call when the grid and the id set
+    // are the ones it last read, else by reading the whole grid.
     void RefreshBlockCollectors();
     void ClearAll();
     void CreateOverlay(engine::Vector2 signPos);
 
 private:
     void Mark(engine::Vector2 position, engine::Vector2 player);
+    void RescanAll(const WorldManager::Grid& grid);
+
+    // What interactableBlockPositions was last built from.
+    const WorldManager* seenManager_ = nullptr;
+    const WorldManager::Grid* seenGrid_ = nullptr;
+    uint64_t seenSerial_ = 0;
+    size_t seenChanges_ = 0;
+    std::set<int> seenIds_;
 };
 
 // Makes a marker breathe around the scale it had when first active.

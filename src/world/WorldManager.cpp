@@ -141,6 +141,7 @@ void WorldManager::SetWorldData(const std::string& _foregroundWorldData,
     }
     worldWidth = _worldWidth;
     worldHeight = _worldHeight;
+    RestartForegroundLog();
     CreateArea();
     WorldScreens& screens = WorldScreens::Current();
     const size_t tiles = static_cast<size_t>(_worldWidth) * static_cast<size_t>(_worldHeight);
@@ -270,6 +271,10 @@ bool WorldManager::EditBlockData(int _newID, float _blockHealth, int _layer, eng
     }
 
     SetDropShadow(cell, _layer, old, _newID);
+    if (_layer == 0 && _newID != old) {
+        if (foregroundChanges_.size() >= kMaxForegroundLog) RestartForegroundLog();
+        foregroundChanges_.push_back(static_cast<uint32_t>(&cell - worldLayers[0]->cells.data()));
+    }
     cell.id = _newID;
     cell.health = _blockHealth;
     ApplySprite(cell);
@@ -482,7 +487,13 @@ void WorldManager::ReskinTiles() {
     }
 }
 
+void WorldManager::RestartForegroundLog() {
+    foregroundSerial_ = ++lastForegroundSerial_;
+    foregroundChanges_.clear();
+}
+
 void WorldManager::DestroyTiles() {
+    RestartForegroundLog();
     for (auto& layer : worldLayers) {
         if (!layer) continue;
         for (Block& cell : layer->cells) {
@@ -503,6 +514,7 @@ void WorldManager::DestroyBreakingAnimations() {
 void WorldManager::ResetWorldState() {
     worldLayers[0].reset();
     worldLayers[1].reset();
+    RestartForegroundLog();
     worldDataFilled = false;
     Client::worldDataFilled = false;
     breakingAnimations.clear();

@@ -142,6 +142,14 @@ public:
     // Shows every tile, door, animation and icon again with the current atlas.
     void ReskinTiles();
 
+    // Foreground cells (y * width + x) whose id changed, oldest first, since
+    // foregroundSerial() took its value. A new or emptied grid, or a long run
+    // of edits, starts a new serial (unique for the run) with an empty list,
+    // so a reader that saw the grid at one serial catches up by the cells
+    // listed since, and at any other serial reads the grid again.
+    uint64_t foregroundSerial() const { return foregroundSerial_; }
+    const std::vector<uint32_t>& foregroundChanges() const { return foregroundChanges_; }
+
 private:
     enum class IconKind { Vending, Display, Collector };
     void SetIcon(IconKind kind, engine::Vector2 position, int itemID);
@@ -153,6 +161,12 @@ private:
     void SetDropShadow(Block& cell, int layer, int oldID, int newID);
     void EnsureAtlasListener();
 
+    void RestartForegroundLog();
+
+    static constexpr size_t kMaxForegroundLog = 4096;
+    static inline uint64_t lastForegroundSerial_ = 0;
+    uint64_t foregroundSerial_ = ++lastForegroundSerial_;
+    std::vector<uint32_t> foregroundChanges_;
     std::map<std::pair<int, int>, int> icons_[3];
     // Re-skins the tiles after every slicing of the atlas.
     engine::Connection atlasSliced_;

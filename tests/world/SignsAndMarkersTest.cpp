@@ -1,4 +1,7 @@
+#include <iterator>
 #include <limits>
+#include <random>
+#include <set>
 
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -168,6 +171,64 @@ TEST_F(ReachMarkerTest, UsableBlocksGetMarkersOthersDoNot) {
     wm->currentBlockToPlaceID = ids::fist;
     scene.Step();
     EXPECT_TRUE(tips->overlays.empty());
+}
+
+// The usable-block positions a whole-grid scan finds, row by row.
+std::set<Vector2, PositionLess> ScanForUsableBlocks(const WorldManager& wm) {
+    std::set<Vector2, PositionLess> out;
+    for (int y = 0; y < wm.worldHeight; ++y) {
+        for (int x = 0; x < wm.worldWidth; ++x) {
+            if (SignToolTip::interactableBlockIDs.count(wm.GetBlock(0, x, y)->id) != 0)
+                out.insert({static_cast<float>(x), static_cast<float>(y)});
+        }
+    }
+    return out;
+}
+
+TEST_F(ReachMarkerTest, UsableBlockPositionsFollowEveryEditAsAWholeScanWould) {
+    // Long enough to outrun the edit log more than once.
+    std::mt19937 random(7);
+    const int kinds[] = {ids::air, ids::dirt, ids::crafting, ids::vending, 554, ids::npc, ids::door};
+    for (int i = 0; i < 9000; ++i) {
+        const int id = kinds[random() % std::size(kinds)];
+        const auto x = static_cast<float>(random() % 20);
+        const auto y = static_cast<float>(random() % 20);
+        const int layer = random() % 4 == 0 ? 1 : 0;
+        auto p = Edit(id, 100, Vector2(x, y), layer);
+        ClientHandle::EditWorldData(p);
+        if (i % 97 == 0 || i > 8900) {
+            ASSERT_EQ(tips->interactableBlockPositions, ScanForUsableBlocks(*wm)) << "after edit " << i;
+        }
+    }
+    ASSERT_FALSE(tips->interactableBlockPositions.empty());
+
+    // A changed id set is read in full.
+    const std::set<int> kept = SignToolTip::interactableBlockIDs;
+    SignToolTip::interactableBlockIDs.insert(ids::npc);
+    tips->RefreshBlockCollectors();
+    EXPECT_EQ(tips->interactableBlockPositions, ScanForUsableBlocks(*wm));
+    SignToolTip::interactableBlockIDs = kept;
+    tips->RefreshBlockCollectors();
+    EXPECT_EQ(tips->interactableBlockPositions, ScanForUsableBlocks(*wm));
+
+    // Edits made without a refresh are caught up by the next one.
+    for (int x = 0; x < 20; ++x)
+        wm->EditBlockData(ids::crafting, 100, 0, Vector2(static_cast<float>(x), 19), false, -1);
+    auto p = Edit(ids::dirt, 100, Vector2(0, 0), 0);
+    ClientHandle::EditWorldData(p);
+    EXPECT_EQ(tips->interactableBlockPositions, ScanForUsableBlocks(*wm));
+
+    // A new world starts over, even one of the same size.
+    BuildWorld(20, 20);
+    tips->RefreshBlockCollectors();
+    EXPECT_TRUE(tips->interactableBlockPositions.empty());
+    auto q = Edit(ids::crafting, 100, Vector2(3, 4), 0);
+    ClientHandle::EditWorldData(q);
+    EXPECT_EQ(tips->interactableBlockPositions, (std::set<Vector2, PositionLess>{{3, 4}}));
+    wm->DestroyTiles();
+    wm->ResetWorldState();
+    tips->RefreshBlockCollectors();
+    EXPECT_TRUE(tips->interactableBlockPositions.empty());
 }
 
 TEST_F(ReachMarkerTest, MarkersPulseAroundTheirScale) {
