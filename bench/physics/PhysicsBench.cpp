@@ -27,7 +27,8 @@ const std::vector<Vector2> kRing = {
 
 // Tiles of the lower half are solid, the rest carry disabled colliders, as a
 // loaded world's empty tiles do.
-void BuildWorld(int width, int height) {
+// Merged tiles drop the sides they share with neighbours, as a loaded world's do.
+void BuildWorld(int width, int height, bool merged = false) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             GameObject* go = GameObject::Create("Block");
@@ -35,6 +36,7 @@ void BuildWorld(int width, int height) {
             auto* edge = go->AddComponent<EdgeCollider2D>();
             edge->SetUsedByEffector(true);
             edge->SetPoints(kRing);
+            edge->SetMergesWithNeighbours(merged);
             edge->SetEnabled(y < height / 2);
         }
     }
@@ -70,7 +72,7 @@ BENCHMARK(BM_StepEmptyWorld);
 
 void BM_StepTileWorld200x100(benchmark::State& state) {
     Engine engine;
-    BuildWorld(200, 100);
+    BuildWorld(200, 100, state.range(0) != 0);
     Rigidbody2D* player = MakePlayer({100.0f, 50.0f}, 2.0f);
     float speed = 4.5f;
     for (int i = 0; i < 50; ++i)
@@ -79,7 +81,7 @@ void BM_StepTileWorld200x100(benchmark::State& state) {
         Walk(player, speed, 10.0f, 190.0f);
     state.counters["playerY"] = player->position().y;
 }
-BENCHMARK(BM_StepTileWorld200x100);
+BENCHMARK(BM_StepTileWorld200x100)->ArgName("merged")->Arg(0)->Arg(1);
 
 // The same world made straight in Box2D: what the step costs without the
 // components' transform bookkeeping.
@@ -138,6 +140,7 @@ void BM_CreateTileColliders100x60(benchmark::State& state) {
             auto* edge = tiles[i]->AddComponent<EdgeCollider2D>();
             edge->SetUsedByEffector(true);
             edge->SetPoints(kRing);
+            edge->SetMergesWithNeighbours(state.range(0) != 0);
             edge->SetEnabled(i < tiles.size() / 2);
         }
         Physics2D::Simulate(Time::fixedDeltaTime);
@@ -146,7 +149,7 @@ void BM_CreateTileColliders100x60(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CreateTileColliders100x60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateTileColliders100x60)->ArgName("merged")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Leaving a world: every tile object destroyed at the end of one frame.
 void BM_DestroyTileWorld100x60(benchmark::State& state) {
@@ -198,7 +201,7 @@ BENCHMARK(BM_RawBox2DCreateDestroy100x60)->Unit(benchmark::kMillisecond);
 // time: 20 flips and the step that builds them.
 void BM_ToggleTwentyTilesAndStep(benchmark::State& state) {
     Engine engine;
-    BuildWorld(100, 60);
+    BuildWorld(100, 60, state.range(0) != 0);
     Physics2D::Simulate(Time::fixedDeltaTime);
     std::vector<EdgeCollider2D*> colliders = FindObjectsOfType<EdgeCollider2D>(true);
     size_t i = 0;
@@ -210,7 +213,7 @@ void BM_ToggleTwentyTilesAndStep(benchmark::State& state) {
         Physics2D::Simulate(Time::fixedDeltaTime);
     }
 }
-BENCHMARK(BM_ToggleTwentyTilesAndStep);
+BENCHMARK(BM_ToggleTwentyTilesAndStep)->ArgName("merged")->Arg(0)->Arg(1);
 
 void BM_StepTileWorld100x60(benchmark::State& state) {
     Engine engine;

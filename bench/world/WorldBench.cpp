@@ -3,11 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Texture.h"
 #include "game/GameManager.h"
 #include "protocol/Compress.h"
@@ -135,6 +139,50 @@ BENCHMARK(BM_GetWorldData)
     ->Args({400, 200, 1})
     ->Args({400, 200, 0})
     ->Unit(benchmark::kMillisecond);
+
+// The whole load as a player meets it: the message through the full edit path,
+// then the first physics step, which builds the tile colliders. Heap per layer
+// cell is counted after that step, so colliders' Box2D shapes are in it.
+void BM_GetWorldDataAndFirstStep(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    Stage stage;
+    const Packet message = WorldMessage(width, height);
+    const auto bytes = const_cast<Packet&>(message).ToArray();
+    double bytesPerCell = 0;
+    double fixtures = 0;
+    double loadMs = 0;
+    double stepMs = 0;
+    for (auto _ : state) {
+        Packet p(std::span<const uint8_t>(bytes.data(), bytes.size()));
+        const size_t before = HeapInUse();
+        const auto start = std::chrono::steady_clock::now();
+        ClientHandle::GetWorldData(p);
+        const auto loaded = std::chrono::steady_clock::now();
+        engine::Physics2D::Simulate(engine::Time::fixedDeltaTime);
+        const auto stepped = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        loadMs += std::chrono::duration<double, std::milli>(loaded - start).count();
+        stepMs += std::chrono::duration<double, std::milli>(stepped - loaded).count();
+        // The first load only: later ones reuse memory the tear-down kept (Box2D's block pools).
+        if (state.iterations() == 0 || bytesPerCell == 0)
+            bytesPerCell = static_cast<double>(HeapInUse() - before) / (2.0 * width * height);
+        fixtures = 0;
+        for (const auto& cell : stage.wm->worldLayers[0]->cells) {
+            if (const engine::EdgeCollider2D* edge = cell.collider.Get()) fixtures += edge->shapeCount();
+        }
+        stage.scene.Step();
+        WorldFlow::TearDown();
+        stage.scene.Step();
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_cell"] = bytesPerCell;
+    state.counters["tile_fixtures"] = fixtures;
+    // The two halves of the time, per load.
+    state.counters["load_ms"] = loadMs / static_cast<double>(state.iterations());
+    state.counters["first_step_ms"] = stepMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GetWorldDataAndFirstStep)->Args({100, 60})->Args({400, 200})->Unit(benchmark::kMillisecond);
 
 // Baseline: the same message's two layers decompressed and parsed, nothing built.
 void BM_DecompressAndParse(benchmark::State& state) {
