@@ -11,8 +11,6 @@ namespace tessera {
 
 namespace {
 
-constexpr const char* kHookName = "ThreadManager";
-
 struct Queue {
     std::mutex lock;
     std::vector<ThreadManager::Action> executeOnMainThread;
@@ -24,6 +22,12 @@ Queue& TheQueue() {
     static Queue* queue = new Queue();  // never destroyed: worker threads may queue during exit
     return *queue;
 }
+
+class PendingActions final : public engine::MainThreadQueue {
+public:
+    void RunPending() override { ThreadManager::UpdateMain(); }
+};
+PendingActions pendingActions;
 
 }  // namespace
 
@@ -85,14 +89,16 @@ size_t ThreadManager::PendingCount() {
 
 void ThreadManager::OnEnable() {
     engine::Engine* engine = engine::Engine::Current();
-    if (engine == nullptr || engine->HasHook(kHookName)) return;
-    hookId_ = engine->AddHook(engine::Phase::MainQueue, kHookName, [] { UpdateMain(); });
+    if (engine == nullptr || engine->mainThreadQueue() != nullptr) return;
+    engine->SetMainThreadQueue(&pendingActions);
+    installed_ = true;
 }
 
 void ThreadManager::OnDisable() {
     engine::Engine* engine = engine::Engine::Current();
-    if (engine != nullptr && hookId_ != 0) engine->RemoveHook(hookId_);
-    hookId_ = 0;
+    if (engine != nullptr && installed_ && engine->mainThreadQueue() == &pendingActions)
+        engine->SetMainThreadQueue(nullptr);
+    installed_ = false;
 }
 
 }  // namespace tessera

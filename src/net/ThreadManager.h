@@ -33,7 +33,8 @@ public:
     void OnDisable() override;
 
 private:
-    int hookId_ = 0;
+    // Whether this one made the queue the engine's (only the first enabled one does).
+    bool installed_ = false;
 };
 
 }  // namespace tessera

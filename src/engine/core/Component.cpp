@@ -12,7 +12,7 @@ Transform* Component::transform() const {
 
 const std::string& Component::name() const {
     static const std::string none;
-    return gameObject_ ? gameObject_->name : none;
+    return gameObject_ ? gameObject_->name.str() : none;
 }
 
 void Component::SetEnabled(bool value) {

@@ -47,25 +47,38 @@ Engine* Engine::Current() {
 
 int Engine::AddHook(Phase phase, std::string name, Hook hook) {
     int id = nextHookId_++;
-    hooks_.push_back({id, phase, std::move(name), std::move(hook)});
+    hooks_.push_back(std::make_unique<HookEntry>(HookEntry{id, phase, std::move(name), std::move(hook)}));
     return id;
 }
 
 void Engine::RemoveHook(int id) {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [&](const HookEntry& h) { return h.id == id; }),
-                 hooks_.end());
+    for (auto& h : hooks_) {
+        if (h->id == id) {
+            h->id = 0;
+            hooksRemoved_ = true;
+        }
+    }
+    if (runningHooks_ == 0 && hooksRemoved_) {
+        std::erase_if(hooks_, [](const std::unique_ptr<HookEntry>& h) { return h->id == 0; });
+        hooksRemoved_ = false;
+    }
 }
 
 bool Engine::HasHook(std::string_view name) const {
-    return std::any_of(hooks_.begin(), hooks_.end(), [&](const HookEntry& h) { return h.name == name; });
+    return std::any_of(hooks_.begin(), hooks_.end(),
+                       [&](const std::unique_ptr<HookEntry>& h) { return h->id != 0 && h->name == name; });
 }
 
 void Engine::RunHooks(Phase phase) {
-    // Hooks may add hooks; index iteration tolerates growth.
+    // By index: hooks may add hooks; removed ones are skipped and erased afterwards.
+    ++runningHooks_;
     for (size_t i = 0; i < hooks_.size(); ++i) {
-        if (hooks_[i].phase != phase) continue;
-        Hook hook = hooks_[i].hook;
-        hook();
+        HookEntry& h = *hooks_[i];
+        if (h.phase == phase && h.id != 0) h.hook();
+    }
+    if (--runningHooks_ == 0 && hooksRemoved_) {
+        std::erase_if(hooks_, [](const std::unique_ptr<HookEntry>& h) { return h->id == 0; });
+        hooksRemoved_ = false;
     }
 }
 
@@ -90,7 +103,10 @@ void Engine::Step(double deltaSeconds) {
     };
 
     scene.RunStarts();
-    timed(Phase::Input, [&] { RunHooks(Phase::Input); });
+    timed(Phase::Input, [&] {
+        if (input_) input_->BeginFrame();
+        RunHooks(Phase::Input);
+    });
 
     // Fixed steps catch the fixed clock up with the frame's time.
     fixedStepsLastFrame_ = 0;
@@ -108,16 +124,27 @@ void Engine::Step(double deltaSeconds) {
             RunHooks(Phase::FixedUpdate);
             scene.RunFixedUpdate();
         });
-        timed(Phase::Physics, [&] { RunHooks(Phase::Physics); });
+        timed(Phase::Physics, [&] {
+            if (physics_) physics_->Step(Time::fixedDeltaTime);
+            RunHooks(Phase::Physics);
+        });
         Time::inFixedTimeStep = false;
         Time::deltaTime = frameDelta;
         ++fixedStepsLastFrame_;
     }
 
-    timed(Phase::PostFixed, [&] { RunHooks(Phase::PostFixed); });
-    timed(Phase::MainQueue, [&] { RunHooks(Phase::MainQueue); });
+    timed(Phase::PostFixed, [&] {
+        if (physics_ && Time::fixedDeltaTime > 0.0f)
+            physics_->Interpolate(static_cast<float>((Time::time - Time::fixedTime) / Time::fixedDeltaTime));
+        RunHooks(Phase::PostFixed);
+    });
+    timed(Phase::MainQueue, [&] {
+        if (mainQueue_) mainQueue_->RunPending();
+        RunHooks(Phase::MainQueue);
+    });
     timed(Phase::Update, [&] {
         RunHooks(Phase::Update);
+        if (interface_) interface_->ProcessEvents();
         scene.RunUpdate();
     });
     timed(Phase::Routines, [&] {
@@ -127,6 +154,7 @@ void Engine::Step(double deltaSeconds) {
     });
     timed(Phase::PostUpdate, [&] { RunHooks(Phase::PostUpdate); });
     timed(Phase::LateUpdate, [&] {
+        if (rendering_) rendering_->StepFollowers(Time::deltaTime);
         RunHooks(Phase::LateUpdate);
         scene.RunLateUpdate();
     });
@@ -134,8 +162,15 @@ void Engine::Step(double deltaSeconds) {
         RunHooks(Phase::Destroy);
         scene.FlushDestroys();
     });
-    timed(Phase::Render, [&] { RunHooks(Phase::Render); });
-    timed(Phase::Present, [&] { RunHooks(Phase::Present); });
+    timed(Phase::Render, [&] {
+        if (rendering_) rendering_->CollectWorld();
+        RunHooks(Phase::Render);
+        if (interface_) interface_->Draw();
+    });
+    timed(Phase::Present, [&] {
+        if (rendering_) rendering_->Present();
+        RunHooks(Phase::Present);
+    });
 }
 
 void Engine::Quit() {

@@ -14,7 +14,12 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return scene->CreateObject(std::move(name), parent);
 }
 
-GameObject::GameObject(std::string n, Scene* scene) : name(std::move(n)), scene_(scene) {}
+GameObject::GameObject(std::string n, Scene* scene) : name(n), scene_(scene) {}
+
+const SharedName& GameObject::UntaggedTag() {
+    static const SharedName* untagged = new SharedName("Untagged");
+    return *untagged;
+}
 
 GameObject::~GameObject() = default;
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SharedName.h"
 
 namespace engine {
 
@@ -21,8 +22,9 @@ public:
     // Creates an object in the current scene, under `parent` when given.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
 
-    std::string name;
-    std::string tag = "Untagged";
+    // Shared texts: objects named or tagged alike hold one pooled copy.
+    SharedName name;
+    SharedName tag = UntaggedTag();
     int layer = 0;
 
     Transform* transform() const { return transform_; }
@@ -94,6 +96,7 @@ public:
     ~GameObject() override;
 
 private:
+    static const SharedName& UntaggedTag();
     friend class Scene;
     friend class Transform;
     friend class Component;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "engine/core/Engine.h"
 
@@ -33,14 +34,33 @@ struct State {
 };
 
 struct Source {
-    int id;
+    int id;  // 0 once removed
     std::function<void()> fn;
 };
-std::vector<Source>& sources() {
-    static std::vector<Source> s;
+// Entries stay put while the sources run (one may add or remove sources).
+std::vector<std::unique_ptr<Source>>& sources() {
+    static std::vector<std::unique_ptr<Source>> s;
     return s;
 }
 int nextSourceId = 1;
+bool sourcesRunning = false;
+
+void DropRemovedSources() {
+    std::erase_if(sources(), [](const std::unique_ptr<Source>& s) { return s->id == 0; });
+}
+
+// The frame's events are applied from here while new ones queue in State::queue; the two
+// swap every frame so that neither gives its capacity back.
+std::vector<InputEvent>& applying() {
+    static std::vector<InputEvent> events;
+    return events;
+}
+
+class FrameInput final : public InputSystem {
+public:
+    void BeginFrame() override { Input::BeginFrame(); }
+};
+FrameInput frameInput;
 
 State& state() {
     static State s;
@@ -144,8 +164,7 @@ void Apply(const InputEvent& e) {
 }  // namespace
 
 void Input::Install(Engine& engine) {
-    if (engine.HasHook("input.frame")) return;
-    engine.AddHook(Phase::Input, "input.frame", [] { BeginFrame(); });
+    engine.SetInput(&frameInput);
 }
 
 void Input::SetScreenHeight(int pixels) {
@@ -157,19 +176,27 @@ void Input::QueueEvent(const InputEvent& event) {
 }
 
 int Input::AddEventSource(std::function<void()> source) {
-    sources().push_back({nextSourceId, std::move(source)});
+    sources().push_back(std::make_unique<Source>(Source{nextSourceId, std::move(source)}));
     return nextSourceId++;
 }
 
 void Input::RemoveEventSource(int id) {
-    std::erase_if(sources(), [id](const Source& s) { return s.id == id; });
+    for (auto& s : sources()) {
+        if (s->id == id) s->id = 0;
+    }
+    if (!sourcesRunning) DropRemovedSources();
 }
 
 void Input::BeginFrame() {
-    // Copy: a source may remove itself while it runs.
-    std::vector<Source> running = sources();
-    for (const Source& source : running)
-        source.fn();
+    // By index: a source added while they run waits for the next frame.
+    sourcesRunning = true;
+    const size_t count = sources().size();
+    for (size_t i = 0; i < count; ++i) {
+        Source& source = *sources()[i];
+        if (source.id != 0) source.fn();
+    }
+    sourcesRunning = false;
+    DropRemovedSources();
     State& s = state();
     s.down.fill(false);
     s.up.fill(false);
@@ -188,10 +215,11 @@ void Input::BeginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
-    std::vector<InputEvent> events;
+    std::vector<InputEvent>& events = applying();
     events.swap(s.queue);
     for (const InputEvent& e : events)
         Apply(e);
+    events.clear();
 }
 
 void Input::Reset() {

@@ -31,7 +31,7 @@ enum class TouchKeyboardStatus { Visible, Done, Canceled, LostFocus };
 // pixels with the origin at the bottom-left corner, the space of Camera::ScreenToWorldPoint.
 class Input {
 public:
-    // Registers the Input phase hook on `engine`.
+    // Makes this the engine's input system (BeginFrame at the start of every frame).
     static void Install(Engine& engine);
 
     static bool GetKey(KeyCode key);

@@ -19,14 +19,15 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kStepHook = "Physics2D.Step";
 constexpr Vector2 kDefaultGravity{0.0f, -9.81f};
 
-// The hooks own the world through this token; when the engine goes, its hooks
-// and with them the token go too, which is how a dead engine is told apart
+// The engine owns the world through this token, its physics system; when the
+// engine goes, the token goes too, which is how a dead engine is told apart
 // from a new one that happens to reuse its address.
-struct Installation {
+struct Installation final : PhysicsSystem {
     std::shared_ptr<PhysicsWorld> world;
+    void Step(float seconds) override { world->Step(seconds); }
+    void Interpolate(float alpha) override { world->Interpolate(alpha); }
 };
 
 struct Registry {
@@ -53,12 +54,7 @@ std::shared_ptr<PhysicsWorld> WorldFor(Engine& engine) {
     }
     auto token = std::make_shared<Installation>();
     token->world = std::make_shared<PhysicsWorld>(kDefaultGravity);
-    engine.AddHook(Phase::Physics, kStepHook, [token] { token->world->Step(Time::fixedDeltaTime); });
-    engine.AddHook(Phase::PostFixed, "Physics2D.Interpolate", [token] {
-        float step = Time::fixedDeltaTime;
-        if (step <= 0.0f) return;
-        token->world->Interpolate(static_cast<float>((Time::time - Time::fixedTime) / step));
-    });
+    engine.SetPhysics(token);
     entries.push_back({&engine, token});
     return token->world;
 }

@@ -82,7 +82,7 @@ void CullingGrid::Unlink(int slot) {
                 *pos = list.back();
                 list.pop_back();
             }
-            if (list.empty()) cells_.erase(it);
+            // An emptied cell is kept: renderers that settle again reuse its storage.
         }
     e.inGrid = false;
 }

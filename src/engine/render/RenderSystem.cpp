@@ -37,13 +37,20 @@ void RenderSystem::SetOutput(RenderDevice* device) {
     RenderQueue::Instance().Begin();
 }
 
+namespace {
+// The followers run at the start of LateUpdate: after Update and PostUpdate, before every
+// LateUpdate reader.
+class FrameRendering final : public RenderingSystem {
+public:
+    void StepFollowers(float dt) override { RenderSystem::StepFollowers(dt); }
+    void CollectWorld() override { RenderSystem::CollectWorld(); }
+    void Present() override { RenderSystem::EndFrame(); }
+};
+FrameRendering frameRendering;
+}  // namespace
+
 void RenderSystem::Install(Engine& engine) {
-    if (engine.HasHook("render.present")) return;
-    // Hooks run before their phase's components: the follower lands after Update and PostUpdate
-    // and before every LateUpdate reader.
-    engine.AddHook(Phase::LateUpdate, "render.follow", [] { StepFollowers(Time::deltaTime); });
-    engine.AddHook(Phase::Render, "render.world", [] { CollectWorld(); });
-    engine.AddHook(Phase::Present, "render.present", [] { EndFrame(); });
+    engine.SetRendering(&frameRendering);
 }
 
 RenderDevice* RenderSystem::output() {

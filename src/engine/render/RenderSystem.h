@@ -13,7 +13,7 @@ class RenderDevice;
 // main camera in the Render phase, then sorting, output, screenshots and present in Present.
 class RenderSystem {
 public:
-    // Registers the follow, render and present hooks on `engine`.
+    // Makes this the engine's rendering system (followers, world, present).
     static void Install(Engine& engine);
     // The output frames go to (not owned); null stops drawing.
     static void SetOutput(RenderDevice* device);

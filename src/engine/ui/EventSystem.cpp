@@ -25,20 +25,29 @@ bool Usable(const Component* c) {
     return c && !c->IsPendingDestroy() && c->enabled();
 }
 
-// Root canvases (not inside another canvas), in drawing order.
-std::vector<Canvas*> RootCanvases() {
-    std::vector<Canvas*> roots;
+// Root canvases (not inside another canvas), in drawing order, into `roots`: each caller
+// keeps its own buffer, so an idle frame reuses its capacity.
+const std::vector<Canvas*>& RootCanvases(std::vector<Canvas*>& roots) {
+    roots.clear();
     for (Canvas* c : Canvas::all()) {
         if (!Usable(c) || !c->gameObject() || !Visible(c->gameObject())) continue;
         if (!c->isRootCanvas() && !c->overrideSorting) continue;
         roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+    auto before = [](Canvas* a, Canvas* b) {
         SortKey ka = a->sortKey(), kb = b->sortKey();
         if (ka.pass != kb.pass) return ka.pass < kb.pass;
         if (ka.layer != kb.layer) return ka.layer < kb.layer;
         return ka.order < kb.order;
-    });
+    };
+    // Insertion sort: stable like std::stable_sort, without its temporary buffer; there are few.
+    for (size_t i = 1; i < roots.size(); ++i) {
+        Canvas* c = roots[i];
+        size_t j = i;
+        for (; j > 0 && before(c, roots[j - 1]); --j)
+            roots[j] = roots[j - 1];
+        roots[j] = c;
+    }
     return roots;
 }
 
@@ -144,23 +153,28 @@ EventSystem& EventSystem::Current() {
     return system;
 }
 
+namespace {
+class CanvasInterface final : public InterfaceSystem {
+public:
+    void ProcessEvents() override { EventSystem::Current().Process(); }
+    void Draw() override {
+        UpdateCanvases();
+        DrawCanvases();
+    }
+};
+CanvasInterface canvasInterface;
+}  // namespace
+
 void EventSystem::Install(Engine& engine) {
-    if (!engine.HasHook("ui.events")) {
-        engine.AddHook(Phase::Update, "ui.events", [] { EventSystem::Current().Process(); });
-    }
-    if (!engine.HasHook("ui.canvases")) {
-        engine.AddHook(Phase::Render, "ui.canvases", [] {
-            UpdateCanvases();
-            DrawCanvases();
-        });
-    }
+    engine.SetInterface(&canvasInterface);
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
     std::vector<RaycastResult> hits;
     Vector2 screenSize = Canvas::ScreenSize();
     Vector2 pixel{screen.x, screenSize.y - screen.y};
-    for (Canvas* canvas : RootCanvases()) {
+    static std::vector<Canvas*> roots;
+    for (Canvas* canvas : RootCanvases(roots)) {
         if (!canvas->rootCanvas()->receivesPointer) continue;
         WalkState start;
         if (!StartState(canvas, start)) continue;
@@ -310,7 +324,8 @@ void EventSystem::ProcessPointer(Vector2 position, bool pressed, bool held, bool
 }
 
 void UpdateCanvases() {
-    for (Canvas* canvas : RootCanvases()) {
+    static std::vector<Canvas*> roots;
+    for (Canvas* canvas : RootCanvases(roots)) {
         if (!canvas->isRootCanvas()) continue;  // laid out with its root
         canvas->FitToScreen();
         RectTransform* root = RectTransform::Of(canvas->gameObject());
@@ -323,7 +338,8 @@ void UpdateCanvases() {
 size_t DrawCanvases() {
     UIMesh& mesh = SharedMesh();
     size_t before = mesh.submittedQuads();
-    for (Canvas* canvas : RootCanvases()) {
+    static std::vector<Canvas*> roots;
+    for (Canvas* canvas : RootCanvases(roots)) {
         WalkState start;
         if (!StartState(canvas, start)) continue;
         Walk(canvas->transform(), start, [&](GameObject* go, const UIParts& parts, const WalkState& st) {

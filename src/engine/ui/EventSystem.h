@@ -77,8 +77,8 @@ class EventSystem {
 public:
     static EventSystem& Current();
 
-    // Registers the per-frame routing (before Update) and the layout and
-    // drawing of every canvas (in the Render phase).
+    // Makes the canvases the engine's interface system: event routing before the
+    // components' Update, layout and drawing in the Render phase.
     static void Install(Engine& engine);
 
     // Every raycast target under the point (output pixels, bottom-left
