@@ -10,24 +10,25 @@ namespace tessera {
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     CLI::App app{"Tessera: a multiplayer 2D block-building game"};
     std::string window;
-    app.add_option("--server", out.server, "Game server address (numeric IPv4)")
+    app.add_option("--server", out.scene.net.server, "Game server address (numeric IPv4)")
         ->check(CLI::ValidIPV4)
         ->capture_default_str();
-    app.add_option("--port", out.port, "Game server port")
+    app.add_option("--port", out.scene.net.port, "Game server port")
         ->check(CLI::Range(1, 65535))
         ->capture_default_str();
     app.add_option("--config-dir", out.configDir, "Folder for settings");
-    app.add_option("--assets", out.assetsDir, "Folder of the game's resources");
+    app.add_option("--assets", out.app.assetsRoot, "Folder of the game's resources");
     app.add_option("--window", window, "Window size, WxH (e.g. 1280x720)");
-    app.add_flag("--touch-controls", out.touchControls, "Show the on-screen movement buttons");
-    app.add_flag("--headless", out.headless, "Render offscreen; no display needed");
-    auto* frames = app.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", out.seconds, "Stop after S seconds")
+    app.add_flag("--touch-controls", out.scene.touchControls, "Show the on-screen movement buttons");
+    app.add_flag("--headless", out.app.headless, "Render offscreen; no display needed");
+    auto* frames =
+        app.add_option("--frames", out.app.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", out.app.seconds, "Stop after S seconds")
         ->check(CLI::PositiveNumber)
         ->excludes(frames);
-    app.add_option("--input-script", out.inputScript, "Play timed input lines from FILE")
+    app.add_option("--input-script", out.app.inputScriptPath, "Play timed input lines from FILE")
         ->check(CLI::ExistingFile);
-    app.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame");
+    app.add_option("--screenshot", out.app.screenshotPath, "Write a PNG of the last frame");
     app.add_option("--log-file", out.logFile, "Also append the log to FILE");
     try {
         app.parse(argc, argv);
@@ -41,8 +42,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
             std::fprintf(stderr, "--window: expected WxH, e.g. 1280x720\n");
             return 2;
         }
-        out.windowWidth = std::stoi(m[1]);
-        out.windowHeight = std::stoi(m[2]);
+        out.app.width = std::stoi(m[1]);
+        out.app.height = std::stoi(m[2]);
     }
     return std::nullopt;
 }

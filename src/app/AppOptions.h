@@ -3,22 +3,18 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/App.h"
+#include "scene/GameScene.h"
+
 namespace tessera {
 
-// The client's command line.
+// The client's command line, parsed straight into what it configures: the
+// program around the engine (window, headless run, script, screenshot,
+// resources) and the game's scene (server address, on-screen controls).
 struct AppOptions {
-    std::string server = "127.0.0.1";
-    int port = 26950;
+    engine::AppOptions app;
+    SceneOptions scene;
     std::string configDir;
-    std::string assetsDir;
-    int windowWidth = 1280;
-    int windowHeight = 720;
-    bool touchControls = false;
-    bool headless = false;
-    std::optional<int> frames;
-    std::optional<double> seconds;
-    std::string inputScript;
-    std::string screenshot;
     std::string logFile;
 };
 

@@ -18,18 +18,10 @@ int main(int argc, char** argv) {
     }
     if (!options.configDir.empty()) engine::Prefs::SetDirectory(options.configDir);
 
-    engine::AppOptions app;
-    app.width = options.windowWidth;
-    app.height = options.windowHeight;
-    app.headless = options.headless;
-    app.frames = options.frames;
-    app.seconds = options.seconds;
-    app.screenshotPath = options.screenshot;
-    app.inputScriptPath = options.inputScript;
-    app.assetsRoot = options.assetsDir.empty() ? TESSERA_DEFAULT_ASSETS_DIR : options.assetsDir;
+    if (options.app.assetsRoot.empty()) options.app.assetsRoot = TESSERA_DEFAULT_ASSETS_DIR;
 
     engine::Engine engine;
-    engine::App runner(app);
+    engine::App runner(options.app);
     if (!runner.Open(engine)) return 1;
 
     // F4 shows the outlines of the physics colliders (F3 is the frame-time overlay).
@@ -46,11 +38,7 @@ int main(int argc, char** argv) {
 
     // The game: menus, login, the world and the connection to the server. Built
     // before any player exists, so the on-screen controls update first.
-    tessera::SceneOptions scene;
-    scene.net.server = options.server;
-    scene.net.port = options.port;
-    scene.touchControls = options.touchControls;
-    tessera::BuildGameScene(scene);
+    tessera::BuildGameScene(options.scene);
 
     int code = runner.Run();
     runner.Close();

@@ -72,7 +72,9 @@ public:
     void SetWorldName(const std::string& name) override {
         if (WorldManager::instance) WorldManager::instance->worldName = name;
     }
-    int WorldValue() const override { return WorldManager::instance ? WorldManager::instance->worldValue : 0; }
+    int WorldValue() const override {
+        return WorldManager::instance ? WorldManager::instance->worldValue : 0;
+    }
     // Without a world model the screens send the request themselves.
     bool SendIntoGame() override {
         if (WorldManager::instance == nullptr) return false;

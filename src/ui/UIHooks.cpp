@@ -17,11 +17,10 @@ engine::Registry<LocalMovement*>& Movements() {
 
 }  // namespace
 
+std::function<bool(int id, const std::string& bio, int role, int level)> UIHooks::updatePlayer;
+
 bool UIHooks::UpdatePlayer(int id, const std::string& bio, int role, int level) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     return updatePlayer && updatePlayer(id, bio, role, level);
-#pragma GCC diagnostic pop
 }
 
 UIHooks& UIHooks::Current() {

@@ -36,11 +36,9 @@ public:
     // override can pass the questions it does not answer on to them.
     static std::unique_ptr<UIHooks> Install(std::unique_ptr<UIHooks> hooks);
 
-    // The player update for callers without their own UIHooks; answers
-    // UpdatePlayer of the default.
-    [[deprecated("answer UpdatePlayer in the installed UIHooks")]] static inline std::function<bool(
-        int id, const std::string& bio, int role, int level)>
-        updatePlayer;
+    // The answer of UpdatePlayer for implementations that do not give their
+    // own. Transitional: the composition layer's UIHooks should answer.
+    static std::function<bool(int id, const std::string& bio, int role, int level)> updatePlayer;
 };
 
 // The local player's movement controller as the on-screen controls see it.
@@ -62,7 +60,8 @@ public:
     // `movement` is current until the connection ends (or a later one joins).
     [[nodiscard]] static engine::Connection Join(LocalMovement& movement);
     // Join for callers without a connection to keep; null leaves.
-    [[deprecated("Join and keep the Connection")]] static void Install(LocalMovement* movement);
+    // Transitional: a controller should Join and keep the connection.
+    static void Install(LocalMovement* movement);
 };
 
 }  // namespace tessera

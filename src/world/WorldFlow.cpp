@@ -67,6 +67,11 @@ engine::Connection WorldFlow::AddPanelCloser(Panel panel, std::function<void()> 
     return TheHooks().panels.Connect(std::move(close), static_cast<int>(panel));
 }
 
+engine::Signal<>& WorldFlow::WorldLoaded() {
+    static engine::Signal<> loaded;
+    return loaded;
+}
+
 void WorldFlow::CloseAllStructureUIs() {
     TheHooks().panels.Emit();
 }

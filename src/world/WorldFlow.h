@@ -28,9 +28,13 @@ public:
     // Connection it keeps: its part ends when the connection does.
     [[nodiscard]] static engine::Connection OnLeave(LeaveStep step, std::function<void()> fn);
     [[nodiscard]] static engine::Connection AddPanelCloser(Panel panel, std::function<void()> close);
-    // OnLeave for the rest of the process.
-    [[deprecated("join with OnLeave and keep the Connection")]] static void AddLeaveHook(LeaveStep step,
-                                                                                        std::function<void()> fn);
+    // OnLeave for the rest of the process. Transitional: a subsystem should
+    // join with OnLeave and keep the connection.
+    static void AddLeaveHook(LeaveStep step, std::function<void()> fn);
+
+    // Emitted once a world has finished loading (the pets refresh every known
+    // player's pet here).
+    static engine::Signal<>& WorldLoaded();
 
     // Leaving a world (reply 1): panels, menus, players, shadows, tiles,
     // pickups, cracks, bubbles, placement markers, sign bar, lists, reach

@@ -22,11 +22,6 @@
 namespace tessera {
 namespace {
 
-std::vector<std::function<void()>>& LoadHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-
 std::string AsText(const Packet::Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -48,15 +43,6 @@ void FocusCameraOnSpawn(WorldManager& wm) {
 }
 
 }  // namespace
-
-void WorldLoadHooks::Add(std::function<void()> fn) {
-    LoadHooks().push_back(std::move(fn));
-}
-
-void WorldLoadHooks::Run() {
-    for (const auto& fn : LoadHooks())
-        fn();
-}
 
 void ClientHandle::GetWorldData(Packet& _packet) {
     WorldManager* wm = WorldManager::instance;
@@ -128,7 +114,7 @@ void ClientHandle::GetWorldData(Packet& _packet) {
     if (PutGridManager* grid = PutGridManager::instance) grid->CreateGrid(7);
     if (ParallaxBackground* bg = ParallaxBackground::instance) bg->SetBackground(theme, false);
     if (SignToolTip* tips = SignToolTip::instance) tips->RefreshBlockCollectors();
-    WorldLoadHooks::Run();
+    WorldFlow::WorldLoaded().Emit();
     FocusCameraOnSpawn(*wm);
 }
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include "protocol/Packet.h"
 
 namespace tessera {
@@ -19,13 +16,5 @@ void VendingMachineIcon(Packet& _packet);
 // weatherMachine: string theme.
 void WeatherMachine(Packet& _packet);
 }  // namespace ClientHandle
-
-// Calls made once a world has finished loading (the pets refresh every known
-// player's pet here). Main thread.
-class WorldLoadHooks {
-public:
-    static void Add(std::function<void()> fn);
-    static void Run();
-};
 
 }  // namespace tessera

@@ -123,7 +123,7 @@ TEST_F(WorldFlowTest, LostConnectionCleanUpLeavesNoMarkersOrTilesBehind) {
 
 TEST_F(WorldFlowTest, TheWelcomesAtlasAddressReachesTheGameManager) {
     ConnectionHooks::TextureAddress().Emit("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) +
-                                      "/atlas.png");
+                                           "/atlas.png");
     EXPECT_NE(gm->textureURL.find("/atlas.png"), std::string::npos);
     // The download fails (nobody listens): one log line, and the atlas stays as it was.
     const size_t sprites = gm->blockSprites.size();

@@ -15,6 +15,22 @@ using engine::Vector2;
 
 class WorldLoadingTest : public WorldFixture {};
 
+TEST_F(WorldLoadingTest, ListenersHearEachLoadOnceTheWorldIsBuiltUntilTheyLeave) {
+    std::vector<int> tilesSeen;
+    engine::Connection heard =
+        WorldFlow::WorldLoaded().Connect([&] { tilesSeen.push_back(CountNamed("Block")); });
+    WorldMessage m;
+    m.foreground = "|5:100|0:0|0:0|6:50|0:0|0:0";
+    m.background = "|0:0|0:0|0:0|0:0|0:0|9:100";
+    auto first = Encode(m);
+    ClientHandle::GetWorldData(first);
+    EXPECT_EQ(tilesSeen, std::vector<int>{6}) << "heard after the tiles exist";
+    heard.Disconnect();
+    auto second = Encode(m);
+    ClientHandle::GetWorldData(second);
+    EXPECT_EQ(tilesSeen.size(), 1u);
+}
+
 TEST_F(WorldLoadingTest, ThreeByTwoWorldPlacesTilesRowByRowFromTheBottom) {
     WorldMessage m;
     m.foreground = "|5:100|0:0|0:0|6:50|0:0|0:0";

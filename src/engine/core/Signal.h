@@ -29,7 +29,8 @@ public:
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    Connection(Connection&& other) noexcept : core_(std::move(other.core_)), id_(std::exchange(other.id_, 0)) {}
+    Connection(Connection&& other) noexcept
+        : core_(std::move(other.core_)), id_(std::exchange(other.id_, 0)) {}
     Connection& operator=(Connection&& other) noexcept {
         if (this != &other) {
             Disconnect();
@@ -101,8 +102,9 @@ public:
     }
     bool Empty() const { return Last() == nullptr; }
     size_t Size() const {
-        return static_cast<size_t>(std::count_if(core_->entries.begin(), core_->entries.end(),
-                                                 [](const std::shared_ptr<Entry>& e) { return !e->removed; }));
+        return static_cast<size_t>(
+            std::count_if(core_->entries.begin(), core_->entries.end(),
+                          [](const std::shared_ptr<Entry>& e) { return !e->removed; }));
     }
 
 private:

@@ -16,13 +16,15 @@ TEST(Signal, ListenersRunInOrderThenByConnectionAndEndWithTheirConnection) {
     Connection first = signal.Connect([&](int v) { calls.push_back("first " + std::to_string(v)); });
     Connection second = signal.Connect([&](int v) { calls.push_back("second " + std::to_string(v)); });
     {
-        Connection scoped = signal.Connect([&](int v) { calls.push_back("scoped " + std::to_string(v)); }, -1);
+        Connection scoped =
+            signal.Connect([&](int v) { calls.push_back("scoped " + std::to_string(v)); }, -1);
         signal.Emit(1);
     }
     second.Disconnect();
     EXPECT_FALSE(second.Connected());
     signal.Emit(2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"scoped 1", "first 1", "second 1", "late 1", "first 2", "late 2"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"scoped 1", "first 1", "second 1", "late 1", "first 2", "late 2"}));
     EXPECT_EQ(signal.ListenerCount(), 2u);
 }
 
@@ -56,7 +58,8 @@ TEST(Signal, ChangesDuringEmitTakeEffectSafely) {
     });
     removedLater = signal.Connect([&] { calls.push_back("removed"); });
     signal.Emit();
-    EXPECT_EQ(calls, std::vector<std::string>{"remover"}) << "removed: skipped; added: wait for the next emit";
+    EXPECT_EQ(calls, std::vector<std::string>{"remover"})
+        << "removed: skipped; added: wait for the next emit";
     calls.clear();
     remover.Disconnect();
     signal.Emit();
