@@ -12,6 +12,10 @@ using Frame = std::shared_ptr<const std::vector<uint8_t>>;
 
 // What the game rules need from the network layer. Implemented over sockets by
 // NetServer and by a recording fake in tests. All calls happen on the game thread.
+// No call re-enters the game: a send that must end its connection (a client
+// that stopped reading) only marks it, and OnDisconnect follows after the
+// current message, tick or broadcast has returned, so a loop over a world's
+// players never loses an element under it.
 class Transport {
 public:
     virtual ~Transport() = default;

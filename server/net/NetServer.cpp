@@ -2,7 +2,10 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <unordered_map>
 
@@ -22,21 +25,46 @@ int32_t ReadLE(const uint8_t* p) {
 }  // namespace
 
 struct NetServer::Impl {
+    using Clock = std::chrono::steady_clock;
+
     struct Session : std::enable_shared_from_this<Session> {
         Session(Impl& owner_, asio::ip::tcp::socket s, int id_)
-            : owner(owner_), socket(std::move(s)), id(id_) {}
+            : owner(owner_),
+              socket(std::move(s)),
+              id(id_),
+              connectedAt(Clock::now()),
+              lastHeard(connectedAt) {}
 
-        void Start() { Read(); }
+        void Start() {
+            std::error_code ignored;
+            socket.non_blocking(true, ignored);
+            Read();
+        }
 
+        // Waits for the stream to become readable and only then reads into
+        // the game thread's one scratch buffer, so an idle connection holds
+        // no read buffer at all; `pending` keeps just an unfinished frame.
         void Read() {
             auto self = shared_from_this();
-            socket.async_read_some(asio::buffer(readBuffer), [self](std::error_code ec, size_t n) {
+            socket.async_wait(asio::ip::tcp::socket::wait_read, [self](std::error_code ec) {
+                if (self->closed) return;
+                if (ec) {
+                    self->owner.Drop(self->id);
+                    return;
+                }
+                auto& scratch = self->owner.readScratch;
+                size_t n = self->socket.read_some(asio::buffer(scratch), ec);
+                if (ec == asio::error::would_block || ec == asio::error::try_again) {
+                    self->Read();
+                    return;
+                }
                 if (ec || n == 0) {
                     self->owner.Drop(self->id);
                     return;
                 }
-                self->pending.insert(self->pending.end(), self->readBuffer.begin(),
-                                     self->readBuffer.begin() + static_cast<long>(n));
+                self->lastHeard = Clock::now();
+                self->pending.insert(self->pending.end(), scratch.begin(),
+                                     scratch.begin() + static_cast<long>(n));
                 if (!self->Cut()) {
                     self->owner.Drop(self->id);
                     return;
@@ -61,15 +89,19 @@ struct NetServer::Impl {
                 if (closed) return true;
             }
             pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+            // A burst may have grown the buffer; an idle connection gives it back.
+            if (pending.empty() && pending.capacity() > kKeptPendingBytes) pending.shrink_to_fit();
             return true;
         }
 
         void Send(const Frame& frame) {
             if (closed) return;
             queuedBytes += frame->size();
-            if (queuedBytes > kMaxQueuedBytes) {
+            if (queuedBytes > owner.config.maxQueuedBytes) {
                 engine::Log::Warningf("Connection {} is not reading; closing it", id);
-                owner.Drop(id);
+                // Called from inside the game (often from a loop over a
+                // world's players): the game hears of the drop later.
+                owner.DropLater(id);
                 return;
             }
             queue.push_back(frame);
@@ -99,18 +131,31 @@ struct NetServer::Impl {
         Impl& owner;
         asio::ip::tcp::socket socket;
         int id;
-        std::array<uint8_t, 65536> readBuffer{};
         std::vector<uint8_t> pending;
         std::deque<Frame> queue;
         size_t queuedBytes = 0;
+        // Set once the connection is ending: it neither reads nor sends again.
         bool closed = false;
         bool hasUdp = false;
+        bool loggedIn = false;  // latched: once seen logged in, never counted as unlogged again
+        Clock::time_point connectedAt;
+        Clock::time_point lastHeard;
         asio::ip::udp::endpoint udpEndpoint;
-        asio::ip::address peerAddress;
+        asio::ip::tcp::endpoint peer;
     };
 
+    static constexpr size_t kKeptPendingBytes = 4096;
+
     explicit Impl(NetConfig c)
-        : config(std::move(c)), acceptor(io), udp(io), tick(io), save(io), acceptRetry(io), pool(2) {
+        : config(std::move(c)),
+          acceptor(io),
+          udp(io),
+          tick(io),
+          save(io),
+          acceptRetry(io),
+          sweep(io),
+          pool(2),
+          readScratch(64 * 1024) {
         auto address = asio::ip::make_address(config.bindAddress);
         // With port 0 the stream's free port may be taken for datagrams;
         // then another pair is tried.
@@ -153,20 +198,46 @@ struct NetServer::Impl {
                 return;
             }
             std::error_code ignored;
-            if (sessions.size() >= kMaxSessions) {
+            asio::ip::tcp::endpoint peer = socket.remote_endpoint(ignored);
+            if (ignored || !Admit(peer.address())) {
                 socket.close(ignored);
                 Accept();
                 return;
             }
             socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+            if (config.sendBufferBytes > 0)
+                socket.set_option(asio::socket_base::send_buffer_size(config.sendBufferBytes), ignored);
             int id = nextID++;
             auto session = std::make_shared<Session>(*this, std::move(socket), id);
-            session->peerAddress = session->socket.remote_endpoint(ignored).address();
+            session->peer = peer;
             sessions[id] = session;
-            game->OnConnect(id, session->peerAddress.to_string());
+            byAddress[peer.address()].push_back(id);
+            sessionCount = sessions.size();
+            game->OnConnect(id, peer.address().to_string());
             if (!session->closed) session->Start();
             Accept();
         });
+    }
+
+    bool LoggedIn(Session& s) {
+        if (!s.loggedIn && game->LoggedIn(s.id)) s.loggedIn = true;
+        return s.loggedIn;
+    }
+
+    // Whether a new connection from `address` gets a session: the total
+    // stays under the descriptor bound, and one address can neither hold
+    // every slot nor park many connections that never log in.
+    bool Admit(const asio::ip::address& address) {
+        if (sessions.size() >= config.maxSessions) return false;
+        auto it = byAddress.find(address);
+        if (it == byAddress.end()) return true;
+        if (it->second.size() >= config.maxPerAddress) return false;
+        size_t unlogged = 0;
+        for (int id : it->second) {
+            auto s = sessions.find(id);
+            if (s != sessions.end() && !LoggedIn(*s->second)) ++unlogged;
+        }
+        return unlogged < config.maxUnloggedPerAddress;
     }
 
     void Receive() {
@@ -185,14 +256,21 @@ struct NetServer::Impl {
         auto it = sessions.find(id);
         if (it == sessions.end()) return;
         Session& s = *it->second;
+        if (s.closed) return;
         if (n == 4) {
-            if (!s.hasUdp && sender.address() == s.peerAddress) {
+            // The client sends from its stream's local port, so only the
+            // stream's own peer may claim the datagram address; ids are
+            // sequential and another process on the same host must not take
+            // over a player's movement.
+            if (!s.hasUdp && sender.address() == s.peer.address() && sender.port() == s.peer.port()) {
                 s.hasUdp = true;
                 s.udpEndpoint = sender;
+                s.lastHeard = Clock::now();
             }
             return;
         }
         if (!s.hasUdp || sender != s.udpEndpoint || n < 8) return;
+        s.lastHeard = Clock::now();
         int32_t length = ReadLE(datagram.data() + 4);
         if (length < 4 || static_cast<size_t>(length) > n - 8) return;
         if (!game->OnUdpMessage(id,
@@ -206,8 +284,51 @@ struct NetServer::Impl {
         if (it == sessions.end()) return;
         auto session = it->second;
         sessions.erase(it);
+        sessionCount = sessions.size();
+        auto byIt = byAddress.find(session->peer.address());
+        if (byIt != byAddress.end()) {
+            std::erase(byIt->second, id);
+            if (byIt->second.empty()) byAddress.erase(byIt);
+        }
         session->Shut();
         game->OnDisconnect(id);
+    }
+
+    // Ends a connection from inside a game call: the session stops reading
+    // and sending now, and the game hears of it in a handler of its own.
+    void DropLater(int id) {
+        auto it = sessions.find(id);
+        if (it == sessions.end() || it->second->closed) return;
+        it->second->closed = true;
+        asio::post(io, [this, id] { Drop(id); });
+    }
+
+    static Clock::duration Seconds(double s) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    }
+
+    // Closes connections that did not log in in time or went silent.
+    void ScheduleSweep() {
+        double every = std::clamp(std::min(config.loginSeconds, config.idleSeconds) / 4.0, 0.02, 1.0);
+        sweep.expires_after(Seconds(every));
+        sweep.async_wait([this](std::error_code ec) {
+            if (ec) return;
+            auto now = Clock::now();
+            std::vector<int> late;
+            for (auto& [id, s] : sessions) {
+                if (s->closed) continue;
+                if (now - s->lastHeard > Seconds(config.idleSeconds)) {
+                    late.push_back(id);
+                } else if (!LoggedIn(*s) && now - s->connectedAt > Seconds(config.loginSeconds)) {
+                    late.push_back(id);
+                }
+            }
+            for (int id : late) {
+                engine::Log::Infof("Connection {} timed out", id);
+                Drop(id);
+            }
+            ScheduleSweep();
+        });
     }
 
     void ScheduleTick() {
@@ -246,6 +367,7 @@ struct NetServer::Impl {
         tick.cancel();
         acceptRetry.cancel();
         save.cancel();
+        sweep.cancel();
         while (!sessions.empty())
             Drop(sessions.begin()->first);
         try {
@@ -263,10 +385,14 @@ struct NetServer::Impl {
     asio::steady_timer tick;
     asio::steady_timer save;
     asio::steady_timer acceptRetry;
+    asio::steady_timer sweep;
     asio::thread_pool pool;
+    std::vector<uint8_t> readScratch;  // shared by every session's reads, on the game thread
     std::array<uint8_t, 2048> datagram{};
     asio::ip::udp::endpoint sender;
     std::unordered_map<int, std::shared_ptr<Session>> sessions;
+    std::atomic<size_t> sessionCount = 0;
+    std::unordered_map<asio::ip::address, std::vector<int>> byAddress;  // session ids per peer address
     // Declared after `udp`, so its threads end before the socket closes.
     std::unique_ptr<RelaySender> relay;
     std::vector<OutgoingDatagram> outgoing;  // reused by relays sent on the game thread
@@ -295,6 +421,7 @@ void NetServer::Run() {
     impl->Receive();
     impl->ScheduleTick();
     impl->ScheduleSave();
+    impl->ScheduleSweep();
     impl->io.run();
     // Finish hashing jobs so none completes into a destroyed game.
     impl->pool.join();
@@ -313,6 +440,7 @@ void NetServer::SendUdp(int clientID, const Frame& frame) {
     auto it = impl->sessions.find(clientID);
     if (it == impl->sessions.end()) return;
     Impl::Session& s = *it->second;
+    if (s.closed) return;
     if (!s.hasUdp) {
         s.Send(frame);
         return;
@@ -339,7 +467,9 @@ void NetServer::SendUdpToMany(const std::vector<int>& clientIDs, const Frame& fr
         auto it = impl->sessions.find(id);
         if (it == impl->sessions.end()) continue;
         Impl::Session& s = *it->second;
-        if (!s.hasUdp) {
+        if (s.closed) {
+            continue;
+        } else if (!s.hasUdp) {
             s.Send(frame);
         } else if (relay) {
             relay->Add(id, s.udpEndpoint);
@@ -356,6 +486,10 @@ void NetServer::SendUdpToMany(const std::vector<int>& clientIDs, const Frame& fr
     for (const auto& target : targets)
         outgoing.push_back(OutgoingDatagram{frame->data(), frame->size(), &target});
     SendDatagrams(impl->udp.native_handle(), outgoing);
+}
+
+size_t NetServer::Sessions() const {
+    return impl->sessionCount.load();
 }
 
 uint64_t NetServer::RelayedDatagrams() const {

@@ -19,6 +19,24 @@ struct NetConfig {
     // Threads that send relayed datagrams beside the game thread; 0 sends
     // them on the game thread itself.
     int relayThreads = 4;
+    // A connection whose unsent stream data passes this is not reading; it
+    // is closed rather than allowed to grow without end.
+    size_t maxQueuedBytes = 8 * 1024 * 1024;
+    // The kernel's send buffer of each connection; 0 keeps the system's
+    // (self-tuning) size.
+    int sendBufferBytes = 0;
+    // Beyond this many connections new ones are closed at once, so a flood
+    // of sockets cannot exhaust the process's file descriptors.
+    size_t maxSessions = 4096;
+    // Connections one address may hold, and how many of those may be still
+    // without a login; past either, its new connections are closed at once.
+    size_t maxPerAddress = 256;
+    size_t maxUnloggedPerAddress = 8;
+    // A connection that has not logged in this long after connecting is
+    // closed, and so is one that has sent nothing (stream or datagram) for
+    // idleSeconds.
+    double loginSeconds = 120.0;
+    double idleSeconds = 900.0;
 };
 
 // The sockets: one TCP acceptor and one UDP socket on the same port, served
@@ -52,10 +70,8 @@ public:
     void RunBlocking(std::function<void()> work, std::function<void()> done) override;
 
     static constexpr int32_t kMaxClientFrame = 16 * 1024;
-    static constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;
-    // Beyond this many connections new ones are closed at once, so a flood
-    // of sockets cannot exhaust the process's file descriptors.
-    static constexpr size_t kMaxSessions = 4096;
+    // Open connections; any thread may ask.
+    size_t Sessions() const;
 
 private:
     struct Impl;

@@ -16,12 +16,12 @@ namespace tessera::server::test {
 class ServerHarness {
 public:
     explicit ServerHarness(const std::string& dataDir, int relayThreads = NetConfig{}.relayThreads)
-        : catalog(FixtureCatalog()) {
+        : ServerHarness(dataDir, WithRelayThreads(relayThreads)) {}
+    // `netConfig` with its address and port replaced by a free loopback port.
+    ServerHarness(const std::string& dataDir, NetConfig netConfig) : catalog(FixtureCatalog()) {
         store = std::make_unique<Store>(dataDir);
-        NetConfig netConfig;
         netConfig.bindAddress = "127.0.0.1";
         netConfig.port = 0;
-        netConfig.relayThreads = relayThreads;
         net = std::make_unique<NetServer>(netConfig);
         GameConfig config;
         config.atlasUrl = "http://127.0.0.1:26951/atlas.png";
@@ -38,6 +38,11 @@ public:
         thread.join();
     }
     uint16_t Port() const { return net->Port(); }
+    static NetConfig WithRelayThreads(int relayThreads) {
+        NetConfig config;
+        config.relayThreads = relayThreads;
+        return config;
+    }
 
     ItemCatalog catalog;
     std::unique_ptr<Store> store;

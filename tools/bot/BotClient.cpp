@@ -60,8 +60,13 @@ void BotClient::End() {
     changed.notify_all();
 }
 
-void BotClient::Connect(const std::string& host, uint16_t port, double timeoutSeconds) {
+void BotClient::Connect(const std::string& host, uint16_t port, double timeoutSeconds,
+                        const std::string& localAddress) {
     auto address = asio::ip::make_address(host);
+    if (!localAddress.empty()) {
+        tcp.open(address.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4());
+        tcp.bind(asio::ip::tcp::endpoint(asio::ip::make_address(localAddress), 0));
+    }
     tcp.connect(asio::ip::tcp::endpoint(address, port));
     tcp.set_option(asio::ip::tcp::no_delay(true));
     serverUdp = asio::ip::udp::endpoint(address, port);

@@ -35,7 +35,9 @@ public:
     BotClient& operator=(const BotClient&) = delete;
 
     // Connects and waits for the welcome. Throws std::runtime_error on failure.
-    void Connect(const std::string& host, uint16_t port, double timeoutSeconds = 5.0);
+    // A non-empty `localAddress` is the address the stream leaves from.
+    void Connect(const std::string& host, uint16_t port, double timeoutSeconds = 5.0,
+                 const std::string& localAddress = "");
     // Opens the datagram socket on the stream's local port and registers it.
     void OpenUdp();
     void Close();
