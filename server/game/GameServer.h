@@ -17,6 +17,7 @@
 #include "server/game/GameData.h"
 #include "server/game/Inventory.h"
 #include "server/game/ItemCatalog.h"
+#include "server/game/MoveBudget.h"
 #include "server/game/RateLimiter.h"
 #include "server/game/Transport.h"
 #include "server/game/World.h"
@@ -93,7 +94,9 @@ private:
         bool authPending = false;
         bool accountDirty = false;
         std::string world;  // empty = in no world
+        // The last accepted position: reach, pickups and relays go by it.
         engine::Vector2 position;
+        MoveBudget moveBudget;  // how far the next reported position may be from it
         engine::Vector2 scale{1.0f, 1.0f};
         std::string culture;
         std::array<int, 8> clothes{};

@@ -95,6 +95,7 @@ void GameServer::HandleJoin(Client& c, Packet& p) {
     World& w = lw.world;
     c.world = *name;
     c.position = engine::Vector2(static_cast<float>(w.doorX), static_cast<float>(w.doorY));
+    c.moveBudget.Reset(Now());
     c.scale = engine::Vector2(1.0f, 1.0f);
 
     std::string fg = Compress::CompressString(w.TileListText(World::kForeground));
@@ -164,11 +165,20 @@ void GameServer::HandleMovement(Client& c, Packet& p) {
     if (!lw) return;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
     const World& w = lw->world;
-    // The position itself is always taken, so reach and pickups follow the
+    const engine::Vector2 to(std::clamp(pos.x, -1.0f, static_cast<float>(w.Width())),
+                             std::clamp(pos.y, -1.0f, static_cast<float>(w.Height())));
+    // A move farther than walking, jumping and falling allow is neither
+    // taken nor relayed, so reach is never judged from a claimed position;
+    // the player stays where it was last seen. Noclip moves freely.
+    if (c.noclip) {
+        c.moveBudget.Reset(Now());
+    } else if (!c.moveBudget.Spend(c.position, to, Now())) {
+        return;
+    }
+    // An accepted position is always taken, so reach and pickups follow the
     // player; only the fan-out is limited. A held-back position goes out on
     // the next tick, because a client that stops moving sends nothing more.
-    c.position = engine::Vector2(std::clamp(pos.x, -1.0f, static_cast<float>(w.Width())),
-                                 std::clamp(pos.y, -1.0f, static_cast<float>(w.Height())));
+    c.position = to;
     if (!c.moveLimit.Allow(Now())) {
         c.movePending = true;
         return;

@@ -21,10 +21,17 @@ protected:
         client->RequestWorld("RELAY");
         EXPECT_TRUE(client->WaitFor(static_cast<int>(ServerPackets::tempWorldData)).has_value());
         while (auto spawn = client->WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
-            if (spawn->Open().ReadInt() == client->myId) break;
+            Packet p = spawn->Open();
+            if (p.ReadInt() != client->myId) continue;
+            p.ReadString();
+            p.ReadInt();
+            p.ReadString();
+            spawnAt[client->myId] = p.ReadVector2();
+            break;
         }
         return client;
     }
+    std::map<int, engine::Vector2> spawnAt;  // by player id
 
     TempDir dir;
     std::unique_ptr<ServerHarness> server = std::make_unique<ServerHarness>(dir.Str(), GetParam());
@@ -45,11 +52,12 @@ TEST_P(Relay, EveryoneElseGetsEveryMoveInOrder) {
         }
         bots[i]->Drain();
     }
+    // Small steps from each mover's spawn, as a walk would make them.
+    auto xAt = [&](size_t m, int n) { return spawnAt[bots[m]->myId].x + static_cast<float>(n) / 64.0f; };
     for (int n = 0; n < kMoves; ++n) {
         for (size_t m = 0; m < 3; ++m) {
             Packet p(ClientPackets::playerMovement);
-            p.Write(
-                engine::Vector3(10.0f + static_cast<float>(n) / 64.0f, 20.0f + static_cast<float>(m), 0.0f));
+            p.Write(engine::Vector3(xAt(m, n), spawnAt[bots[m]->myId].y, 0.0f));
             bots[m]->SendUdp(p);
         }
     }
@@ -73,7 +81,7 @@ TEST_P(Relay, EveryoneElseGetsEveryMoveInOrder) {
             const auto& xs = seen[bots[m]->myId];
             ASSERT_EQ(xs.size(), static_cast<size_t>(kMoves)) << "from mover " << m;
             for (int n = 0; n < kMoves; ++n)
-                EXPECT_FLOAT_EQ(xs[static_cast<size_t>(n)], 10.0f + static_cast<float>(n) / 64.0f);
+                EXPECT_FLOAT_EQ(xs[static_cast<size_t>(n)], xAt(m, n));
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -163,13 +165,38 @@ public:
         p.Write(world);
         p.Write(std::string_view("en-US"));
         Message(client, p);
+        // Our own spawn says where we stand.
+        for (const auto& s : transport.Of(client, ServerPackets::spawnPlayer)) {
+            Packet spawn = s.Open();
+            if (spawn.ReadInt() != client) continue;
+            spawn.ReadString();
+            spawn.ReadInt();
+            spawn.ReadString();
+            at[client] = spawn.ReadVector2();
+        }
     }
 
+    // One movement datagram, sent now.
     void Move(int client, float x, float y) {
         Packet p(ClientPackets::playerMovement);
         p.Write(engine::Vector3(x, y, 0.0f));
         p.ToArray();
         ASSERT_TRUE(game->OnUdpMessage(client, std::span<const uint8_t>(p.ToArray())));
+        at[client] = engine::Vector2(x, y);
+    }
+
+    // Walks from where the client last stood (its spawn or last Move) to
+    // (x, y) in short steps, moving the clock as a walking player's would.
+    void Walk(int client, float x, float y) {
+        const engine::Vector2 from = at[client];
+        const float dx = x - from.x, dy = y - from.y;
+        const int steps =
+            std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy)) / 0.4f)));
+        for (int i = 1; i <= steps; ++i) {
+            now += 0.1;
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            Move(client, from.x + t * dx, from.y + t * dy);
+        }
     }
 
     void Edit(int client, int item, float x, float y) {
@@ -230,6 +257,7 @@ public:
     }
 
     double now = 100.0;
+    std::map<int, engine::Vector2> at;  // where each client last stood, as the harness moved it
     std::unique_ptr<TempDir> temp;
     ItemCatalog catalog;
     std::unique_ptr<Store> store;

@@ -136,14 +136,18 @@ TEST_F(GameRules, ABrokenBlocksDropIsPickedUpByANearbyPlayer) {
 }
 
 TEST_F(GameRules, AWalkFasterThanTheRelayLimitEndsWhereThePlayerStopped) {
-    // A client with a high frame rate walks twenty tiles within one moment.
+    // A client with a high frame rate walks twenty tiles.
     int tx = doorX < world.width / 2 ? doorX + 20 : doorX - 20;
     int top = world.height - 1;
     while (top > 0 && FgAt(tx, top) == 0)
         --top;
-    const int steps = 300;
+    // At walking speed, some 135 moves a second, the last hundred of them
+    // delivered in one bunch.
+    const int steps = 600;
+    const double stepSeconds = 20.0 / 4.5 / steps;
     for (int i = 1; i <= steps; ++i) {
         float t = static_cast<float>(i) / steps;
+        if (i <= steps - 100) h.now += stepSeconds;
         h.Move(1, static_cast<float>(doorX) + t * static_cast<float>(tx - doorX),
                static_cast<float>(top + 1));
     }
@@ -179,7 +183,7 @@ TEST_F(GameRules, PickupsOutOfReachStayOnTheGround) {
         EditTile(1, ItemCatalog::kFist, x, y);
     Packet d = h.transport.Of(2, ServerPackets::createDroppedItem).at(0).Open();
     int dropID = d.ReadInt();
-    h.Move(2, static_cast<float>(doorX + 10), static_cast<float>(doorY));
+    h.Walk(2, static_cast<float>(doorX + 10), static_cast<float>(doorY));
     Clear();
     Packet take(ClientPackets::takeDroppedItem);
     take.Write(static_cast<int32_t>(dropID));

@@ -286,6 +286,7 @@ TEST(GameServerRelays, MovesGoToOthersOverDatagramsSizesToOthersAnimationsToAll)
     GameHarness h;
     h.Enter(1, "alice", "START");
     h.Enter(2, "bob", "START");
+    h.Walk(1, 12.0f, 33.25f);
     h.transport.Take(1);
     h.transport.Take(2);
 

@@ -111,7 +111,7 @@ TEST(ItemActionDrop, PickupLandsInsideTheWorldAtEveryEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "at " << c.x << "," << c.y << " facing " << c.facing);
-        h.Move(1, c.x, c.y);
+        h.Walk(1, c.x, c.y);
         Packet size(ClientPackets::playerSize);
         size.Write(engine::Vector3(c.facing, 1.0f, 0.0f));
         h.Message(1, size);
