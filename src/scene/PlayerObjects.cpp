@@ -111,7 +111,7 @@ public:
         root->AddComponent<DropShadow>();
         engine::GameObject::Create("Feet", root->transform());
         engine::GameObject* anchor = engine::GameObject::Create("Nickname Anchor", root->transform());
-        anchor->transform()->SetLocalPosition({0.0f, 0.9f, 0.0f});
+        anchor->transform()->SetLocalPosition({0.0f, 0.95f, 0.0f});
         engine::GameObject* layers = engine::GameObject::Create("Costume Layers", root->transform());
         for (int layer = 0; layer < PlayerManager::kCostumeLayers; ++layer) {
             engine::GameObject* go =
@@ -128,9 +128,10 @@ public:
 
     engine::GameObject* CreateNickname(engine::Transform* parent) override {
         engine::RectTransform* rt = Place("Nickname", parent, {0, 0}, {600, 60});
-        engine::Text* text = AddLabel(rt->gameObject(), "", 22, engine::Color::white(),
+        // 15 canvas units: a third of a tile, legible above the head at 720 lines.
+        engine::Text* text = AddLabel(rt->gameObject(), "", 15, engine::Color::white(),
                                       engine::TextAnchor::MiddleCenter, true);
-        text->outlineWidth = 0.15f;
+        text->outlineWidth = 0.18f;
         return rt->gameObject();
     }
 

@@ -1,0 +1,212 @@
+// The real client program and the real server program with a protocol bot in
+// one world: the client registers, enters, walks, jumps and turns with the
+// keyboard while the bot walks beside it. The bot must see the client's
+// player spawn, move, animate and leave; the client's screenshots are kept in
+// the build tree for review.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "ServerHarness.h"
+#include "protocol/ClientPackets.h"
+#include "protocol/ServerPackets.h"
+
+namespace tessera::server::test {
+namespace {
+
+using bot::BotClient;
+using bot::BotMessage;
+namespace fs = std::filesystem;
+
+uint16_t FreePort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    return a.local_endpoint().port();
+}
+
+// A child program, killed at the end of the test if still running.
+class Process {
+public:
+    Process(std::vector<std::string> args, const std::string& log) {
+        pid = fork();
+        if (pid == 0) {
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Process() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    // The exit code, or -1 when it did not end within `seconds`.
+    int Wait(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    pid_t pid = -1;
+};
+
+// Register (the login screen's layout at 1280 × 720), enter the popular
+// world, then walk right, jump, and walk back left.
+constexpr const char* kScript = R"(at 1.0 click 640 626
+at 1.5 click 640 307
+at 1.6 type WALKER
+at 1.8 click 640 371
+at 1.9 type secret123
+at 2.1 click 640 435
+at 2.2 type walker@example.com
+at 2.4 click 640 512
+at 4.5 click 426 317
+at 8.0 screenshot {dir}/entered.png
+at 8.2 key down D
+at 9.5 screenshot {dir}/walking.png
+at 10.5 key up D
+at 10.6 key down Space
+at 10.7 key up Space
+at 10.9 screenshot {dir}/jumping.png
+at 12.0 key down A
+at 13.0 key up A
+at 13.6 screenshot {dir}/turned.png
+)";
+
+TEST(PlayersOnScreen, ABotAndTheRealClientSeeEachOtherWalkJumpAndAnimate) {
+    const fs::path out = fs::path(TESSERA_E2E_OUTPUT_DIR) / "players";
+    fs::remove_all(out);
+    fs::create_directories(out / "data");
+    const uint16_t port = FreePort(), http = FreePort();
+    Process server({TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
+                    std::to_string(http), "--bind", "127.0.0.1", "--public-host", "127.0.0.1", "--data-dir",
+                    (out / "data").string(), "--assets", TESSERA_ASSETS_DIR, "--fast-hash"},
+                   (out / "server.log").string());
+
+    ClientThread io;
+    BotClient watcher(io.io);
+    bool connected = false;
+    for (int i = 0; i < 100 && !connected; ++i) {
+        try {
+            watcher.Connect("127.0.0.1", port, 1.0);
+            connected = true;
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(connected);
+    watcher.OpenUdp();
+    ASSERT_EQ(watcher.Auth("watcher", "pw-watcher", false), 0);
+    watcher.RequestWorld("START");
+    ASSERT_TRUE(watcher.WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
+    engine::Vector2 door;
+    while (auto spawn = watcher.WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
+        Packet p = spawn->Open();
+        if (p.ReadInt() != watcher.myId) continue;
+        p.ReadString();
+        p.ReadInt();
+        p.ReadString();
+        door = p.ReadVector2();
+        break;
+    }
+
+    std::string script = kScript;
+    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
+        script.replace(at, 5, out.string());
+    std::ofstream(out / "walk.script") << script;
+    Process client(
+        {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
+         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "15",
+         "--input-script", (out / "walk.script").string(), "--log-file", (out / "client.log").string()},
+        (out / "client.out").string());
+
+    // The bot paces beside the door meanwhile, walking, so the client has a
+    // moving, animated remote player to draw.
+    std::vector<BotMessage> seen;
+    const auto start = std::chrono::steady_clock::now();
+    int exitCode = -1;
+    for (int tick = 0; exitCode < 0; ++tick) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(40)) break;
+        Packet move(ClientPackets::playerMovement);
+        move.Write(engine::Vector3(door.x - 2.0f + 1.5f * std::sin(tick * 0.05f), door.y, 0.0f));
+        watcher.SendUdp(move);
+        if (tick % 40 == 0) {
+            Packet anim(ClientPackets::changeAnimation);
+            anim.Write(static_cast<int32_t>(tick % 80 == 0 ? 1 : 0));
+            watcher.Send(anim);
+        }
+        for (auto& m : watcher.Drain())
+            seen.push_back(std::move(m));
+        exitCode = client.Wait(0.05);
+    }
+    ASSERT_EQ(exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (auto& m : watcher.Drain())
+        seen.push_back(std::move(m));
+
+    int walker = 0;
+    for (const BotMessage& m : seen) {
+        if (m.id != static_cast<int>(ServerPackets::spawnPlayer)) continue;
+        Packet p = m.Open();
+        const int id = p.ReadInt();
+        if (p.ReadString() == "WALKER") walker = id;
+    }
+    ASSERT_NE(walker, 0) << "the client's player never spawned";
+    float minX = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    std::set<int> animations;
+    std::vector<float> facings;
+    bool left = false;
+    for (const BotMessage& m : seen) {
+        Packet p = m.Open();
+        if (m.id == static_cast<int>(ServerPackets::playerPosition) && p.ReadInt() == walker) {
+            const engine::Vector2 at = p.ReadVector2();
+            minX = std::min(minX, at.x);
+            maxX = std::max(maxX, at.x);
+            maxY = std::max(maxY, at.y);
+        } else if (m.id == static_cast<int>(ServerPackets::changeAnimation) && p.ReadInt() == walker) {
+            animations.insert(p.ReadInt());
+        } else if (m.id == static_cast<int>(ServerPackets::playerSize) && p.ReadInt() == walker) {
+            facings.push_back(p.ReadVector2().x);
+        } else if (m.id == static_cast<int>(ServerPackets::disconnectUser) && p.ReadInt() == walker) {
+            left = true;
+        }
+    }
+    // 2.3 s of walking at 4.5 units a second, less the walls in the way.
+    EXPECT_GT(maxX - minX, 2.0f);
+    EXPECT_GT(maxY, door.y + 0.5f) << "the jump never rose";
+    for (int id : {0, 1, 2, 3})
+        EXPECT_TRUE(animations.contains(id)) << "animation " << id;
+    ASSERT_FALSE(facings.empty());
+    EXPECT_FLOAT_EQ(facings.back(), -1.0f);
+    EXPECT_TRUE(left);
+    for (const char* shot : {"entered.png", "walking.png", "jumping.png", "turned.png"})
+        EXPECT_GT(fs::exists(out / shot) ? fs::file_size(out / shot) : 0u, 10000u) << shot;
+}
+
+}  // namespace
+}  // namespace tessera::server::test
