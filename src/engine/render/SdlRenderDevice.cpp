@@ -27,6 +27,7 @@ struct StretchKey {
     int srcX, srcY, srcW, srcH;
     int dstW, dstH;
     bool flipX, flipY;
+    uint32_t tint;  // ARGB bytes of the colour the copy is multiplied by
     bool operator==(const StretchKey&) const = default;
 };
 
@@ -35,6 +36,7 @@ struct StretchKeyHash {
         uint64_t h = k.texture * 0x9E3779B97F4A7C15ull ^ k.version;
         for (int v : {k.srcX, k.srcY, k.srcW, k.srcH, k.dstW, k.dstH})
             h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+        h = (h ^ k.tint) * 0x100000001B3ull;
         return static_cast<size_t>(h ^ (k.flipX ? 0x5bd1e995u : 0u) ^ (k.flipY ? 0x1b873593u : 0u));
     }
 };
@@ -49,7 +51,7 @@ public:
 
     ~SdlRenderDevice() override {
         for (auto& [key, stretched] : stretched_)
-            if (stretched.texture) SDL_DestroyTexture(stretched.texture);
+            DropStretched(stretched);
         for (auto& [id, entry] : textures_)
             SDL_DestroyTexture(entry.texture);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -168,6 +170,9 @@ private:
 
     struct Stretched {
         SDL_Texture* texture = nullptr;
+        // Offscreen outputs only, for pictures with transparent or translucent texels: the same
+        // pixels run-length encoded, which skips transparent runs and copies opaque ones.
+        SDL_Surface* runs = nullptr;
         bool opaque = false;
         uint32_t lastFrame = 0;
         int requests = 0;
@@ -247,13 +252,16 @@ private:
         // The renderer's own stretched copy shifts texels where a clip rectangle cuts it; the
         // stretched copy is clipped without moving, so a clipped quad uses it from the first frame.
         const bool cut = state.clipped && (overlap.w != dst.w || overlap.h != dst.h);
-        if (const Stretched* stretched = Stretch(source, quad, dst.w, dst.h, cut)) {
-            const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
+        const uint32_t tint = (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+        if (const Stretched* stretched = Stretch(source, quad, dst.w, dst.h, tint, cut)) {
+            if (blend == SDL_BLENDMODE_BLEND && stretched->runs) {
+                BlitOntoSurface(stretched->runs, dst, state);
+                return;
+            }
             // An opaque texel blended at full alpha is the texel itself.
-            SDL_SetTextureBlendMode(
-                stretched->texture,
-                stretched->opaque && plain && blend == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : blend);
-            Modulate(stretched->texture, r, g, b, a);
+            SDL_SetTextureBlendMode(stretched->texture, stretched->opaque && blend == SDL_BLENDMODE_BLEND
+                                                            ? SDL_BLENDMODE_NONE
+                                                            : blend);
             SDL_RenderCopy(renderer_, stretched->texture, nullptr, &dst);
             return;
         }
@@ -269,14 +277,16 @@ private:
         SDL_SetTextureAlphaMod(texture, a);
     }
 
-    // The copy of the quad's texels stretched (and mirrored) to w x h, made on its second request
-    // (or the first, when `now`); null while it is not worth making or the budget is spent.
-    const Stretched* Stretch(const Texture& source, const CopyQuad& quad, int w, int h, bool now) {
+    // The copy of the quad's texels stretched (and mirrored) to w x h and multiplied by `tint`, made
+    // on its second request (or the first, when `now`), so a tint that changes every frame (a fade)
+    // is left to the renderer; null while it is not worth making or the budget is spent.
+    const Stretched* Stretch(const Texture& source, const CopyQuad& quad, int w, int h, uint32_t tint,
+                             bool now) {
         auto uploaded = textures_.find(source.id());
         if (uploaded == textures_.end() || uploaded->second.argb.empty()) return nullptr;
         const Entry& entry = uploaded->second;
-        const StretchKey key{source.id(), entry.version, quad.srcX, quad.srcY, quad.srcW, quad.srcH, w,
-                             h,           quad.flipX,    quad.flipY};
+        const StretchKey key{source.id(), entry.version, quad.srcX,  quad.srcY, quad.srcW, quad.srcH, w,
+                             h,           quad.flipX,    quad.flipY, tint};
         Stretched& stretched = stretched_[key];
         stretched.lastFrame = frame_;
         if (stretched.texture) return &stretched;
@@ -289,14 +299,20 @@ private:
         NearestTexels(quad.srcW, w, columns_);
         NearestTexels(quad.srcH, h, rows_);
         staging_.resize(pixels);
+        // The tint multiplies each channel as the renderer's colour and alpha modulation does.
+        const bool tinted = tint != 0xFFFFFFFFu;
+        const uint32_t ta = tint >> 24, tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF;
         bool opaque = true;
         for (int y = 0; y < h; ++y) {
             const int sy = quad.srcY + rows_[static_cast<size_t>(quad.flipY ? h - 1 - y : y)];
             const uint32_t* row = entry.argb.data() + static_cast<size_t>(sy) * entry.width;
             uint32_t* out = staging_.data() + static_cast<size_t>(y) * w;
             for (int x = 0; x < w; ++x) {
-                const uint32_t pixel =
-                    row[quad.srcX + columns_[static_cast<size_t>(quad.flipX ? w - 1 - x : x)]];
+                uint32_t pixel = row[quad.srcX + columns_[static_cast<size_t>(quad.flipX ? w - 1 - x : x)]];
+                if (tinted) {
+                    pixel = ((pixel >> 24) * ta / 255) << 24 | (((pixel >> 16) & 0xFF) * tr / 255) << 16 |
+                            (((pixel >> 8) & 0xFF) * tg / 255) << 8 | ((pixel & 0xFF) * tb / 255);
+                }
                 opaque = opaque && (pixel >> 24) == 255;
                 out[x] = pixel;
             }
@@ -309,7 +325,31 @@ private:
         stretched.texture = texture;
         stretched.opaque = opaque;
         stretchedPixels_ += pixels;
+        if (surface_ && !opaque) {
+            stretched.runs = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (stretched.runs) {
+                for (int y = 0; y < h; ++y)
+                    std::copy_n(staging_.data() + static_cast<size_t>(y) * w, w,
+                                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(stretched.runs->pixels) +
+                                                            static_cast<size_t>(y) * stretched.runs->pitch));
+                SDL_SetSurfaceBlendMode(stretched.runs, SDL_BLENDMODE_BLEND);
+                SDL_SetSurfaceRLE(stretched.runs, 1);
+                stretchedPixels_ += pixels;
+            }
+        }
         return &stretched;
+    }
+
+    // Draws straight onto the offscreen surface, after everything queued before it.
+    void BlitOntoSurface(SDL_Surface* picture, SDL_Rect dst, const DrawState& state) {
+        SDL_RenderFlush(renderer_);
+        SDL_Rect before;
+        SDL_GetClipRect(surface_, &before);
+        SDL_Rect clip{0, 0, surface_->w, surface_->h};
+        if (state.clipped) clip = {state.clip.x, state.clip.y, state.clip.width, state.clip.height};
+        SDL_SetClipRect(surface_, &clip);
+        SDL_BlitSurface(picture, nullptr, surface_, &dst);
+        SDL_SetClipRect(surface_, &before);
     }
 
     // Frees the copy of an entry about to be erased.
@@ -317,8 +357,10 @@ private:
         if (!stretched.texture) return;
         int w = 0, h = 0;
         SDL_QueryTexture(stretched.texture, nullptr, nullptr, &w, &h);
-        stretchedPixels_ -= std::min(stretchedPixels_, static_cast<size_t>(w) * h);
+        const size_t pixels = static_cast<size_t>(w) * h * (stretched.runs ? 2 : 1);
+        stretchedPixels_ -= std::min(stretchedPixels_, pixels);
         SDL_DestroyTexture(stretched.texture);
+        if (stretched.runs) SDL_FreeSurface(stretched.runs);
     }
 
     // Forgets copies not drawn for a while: a texture that changed, a zoom that moved on.

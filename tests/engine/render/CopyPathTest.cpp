@@ -294,5 +294,33 @@ TEST(CopyPath, AxisAlignedSpritesLookAsTheTrianglePathDrewThem) {
     }
 }
 
+// Stretched copies are remembered between frames; they must follow the texture's applied pixels.
+TEST(CopyPath, AStretchedSpriteShowsNewPixelsOnceApplied) {
+    auto device = engine::RenderDevice::CreateOffscreen(40, 40);
+    ASSERT_NE(device, nullptr);
+    auto texture = engine::Texture::FromRGBA(2, 2, std::vector<uint8_t>(16, 255));
+    texture->SetFilterMode(engine::FilterMode::Point);
+    engine::DrawState state;
+    state.texture = texture.get();
+    const auto quad = Quad(4, 4, 36, 36, 0, 0, 1, 1);
+    const auto centre = [&] {
+        device->BeginFrame(Color::black());
+        device->Draw(state, quad, kQuad);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(device->ReadPixels(rgba, w, h));
+        // Top-left texel, which the pixel (10, 10) shows.
+        const uint8_t* p = &rgba[(10 * 40 + 10) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_EQ(centre(), (std::array<int, 3>{255, 255, 255})) << "frame " << frame;
+    texture->SetPixel(0, 1, Color::FromBytes(200, 0, 0));
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 255, 255})) << "not applied yet";
+    texture->Apply();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(centre(), (std::array<int, 3>{200, 0, 0})) << "frame " << frame << " after Apply";
+}
+
 }  // namespace
 }  // namespace tessera::test
