@@ -232,9 +232,28 @@ void UIController::CreateDialog(const std::string& title, const std::string& tex
     }
 }
 
+void UIController::RetireOldNotifications() {
+    std::erase_if(shownNotifications_, [](const ShownNotification& n) {
+        const engine::GameObject* go = n.object.Get();
+        return go == nullptr || go->IsPendingDestroy();
+    });
+    while (shownNotifications_.size() >= kMaxNotifications) {
+        ShownNotification oldest = shownNotifications_.front();
+        shownNotifications_.pop_front();
+        // Its routine would otherwise wait out its time (which the server
+        // chooses) holding nothing.
+        if (oldest.routine) StopRoutine(oldest.routine);
+        if (engine::GameObject* go = oldest.object.Get()) engine::Destroy(go);
+    }
+}
+
 engine::Routine UIController::CreateNotification(std::string title, std::string text, float time) {
-    engine::GameObject* copy = notification ? notification(transform()) : nullptr;
+    if (!notification) co_return;
+    RetireOldNotifications();
+    engine::GameObject* copy = notification(transform());
     if (copy == nullptr) co_return;
+    shownNotifications_.push_back({copy, {}});
+    ++notificationsMade_;
     if (auto* rt = engine::RectTransform::Of(copy)) {
         if (engine::GameObject* place = NotificationStatic.Get()) {
             copy->transform()->SetPosition(place->transform()->position());
@@ -256,7 +275,12 @@ engine::Routine UIController::CreateNotification(std::string title, std::string 
 }
 
 void UIController::CreateNotificationFunction(const std::string& title, const std::string& text, float time) {
-    StartRoutine(CreateNotification(title, text, time));
+    // The routine runs up to its first wait inside StartRoutine, so a
+    // notification it made is the newest entry by the time the handle returns.
+    const uint64_t made = notificationsMade_;
+    const engine::RoutineHandle routine = StartRoutine(CreateNotification(title, text, time));
+    if (notificationsMade_ != made && !shownNotifications_.empty())
+        shownNotifications_.back().routine = routine;
 }
 
 void UIController::ShowNotification(const std::string& message) {

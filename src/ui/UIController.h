@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +139,12 @@ public:
                       const std::vector<std::string>& buttons, const std::vector<int>& buttonType,
                       const std::vector<std::function<void()>>& actions);
 
+    // At most this many notifications exist at once. They are drawn at one
+    // place, each over the older ones, so the oldest one beyond this is hidden
+    // anyway; making a new one destroys it at once, which keeps the cost of a
+    // frame the same however fast a server raises them.
+    static constexpr size_t kMaxNotifications = 3;
+
     engine::Routine CreateNotification(std::string title, std::string text, float time);
     void CreateNotificationFunction(const std::string& title, const std::string& text, float time);
 
@@ -187,9 +194,18 @@ private:
     void BindMenuTabs();
     void InstallConnectionHooks();
     void MoveWithOnScreenButtons();
+    // Forgets notifications destroyed elsewhere, then destroys the oldest ones
+    // (and ends their waits) until one more fits under kMaxNotifications.
+    void RetireOldNotifications();
 
     // Its share of the lost-connection clean-up; ends with the controller.
     std::vector<engine::Connection> cleanupSteps_;
+    struct ShownNotification {
+        engine::Ref<engine::GameObject> object;
+        engine::RoutineHandle routine;  // empty while its routine is being started
+    };
+    std::deque<ShownNotification> shownNotifications_;  // oldest first
+    uint64_t notificationsMade_ = 0;
 };
 
 }  // namespace tessera

@@ -303,6 +303,38 @@ TEST_F(NotificationTest, OneDestroyedEarlyLeavesTheNextOneAlone) {
     EXPECT_EQ(shown[0]->body->text(), "still here");
 }
 
+TEST_F(NotificationTest, AFloodKeepsOnlyTheNewestFewAndTheirWaits) {
+    Build();
+    const size_t routinesBefore = scene.scene().routines().Count();
+    // A burst in one frame, then a steady stream at 20 a second, each asking
+    // for far longer than the flood lasts.
+    for (int i = 0; i < 40; ++i)
+        ui->CreateNotificationFunction("burst", std::to_string(i), 1000.0f);
+    scene.Step(1);
+    for (int i = 0; i < 60; ++i) {
+        ui->CreateNotificationFunction("<color=red>Warning", "attempt " + std::to_string(i), 1000.0f);
+        scene.RunFor(0.05);
+        ASSERT_LE(Notifications().size(), UIController::kMaxNotifications) << i;
+        ASSERT_LE(scene.scene().routines().Count(), routinesBefore + UIController::kMaxNotifications) << i;
+    }
+    std::vector<NotificationView*> shown = Notifications();
+    ASSERT_EQ(shown.size(), UIController::kMaxNotifications);
+    // The newest ones stay, in order, the latest drawn on top.
+    for (size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(shown[k]->body->text(), "attempt " + std::to_string(60 - shown.size() + k)) << k;
+    }
+    EXPECT_EQ(shown.back()->transform()->GetSiblingIndex(), ui->transform()->childCount() - 1);
+
+    // A short one after the flood still ends on time, and the kept ones keep theirs.
+    ui->CreateNotificationFunction("<color=red>Error", "short", 1.0f);
+    scene.Step(1);
+    ASSERT_EQ(Notifications().back()->body->text(), "short");
+    scene.RunFor(1.6);
+    shown = Notifications();
+    ASSERT_EQ(shown.size(), UIController::kMaxNotifications - 1);
+    EXPECT_EQ(shown.back()->body->text(), "attempt 59");
+}
+
 TEST_F(NotificationTest, OutOfServiceIsATwoSecondError) {
     Build();
     ui->OutOfService();
