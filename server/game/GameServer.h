@@ -17,6 +17,7 @@
 #include "server/game/GameData.h"
 #include "server/game/Inventory.h"
 #include "server/game/ItemCatalog.h"
+#include "server/game/LoginThrottle.h"
 #include "server/game/MoveBudget.h"
 #include "server/game/RateLimiter.h"
 #include "server/game/Transport.h"
@@ -51,6 +52,10 @@ public:
     // Beyond this the oldest pickups of a world vanish, so littering cannot
     // grow every join and every save without end.
     static constexpr int kMaxDropsPerWorld = 500;
+    // Password hashes queued or running at once. Each costs tens of
+    // milliseconds on a small pool, so beyond this a login waits too long and
+    // is refused at once instead.
+    static constexpr int kMaxHashJobs = 8;
 
     GameServer(GameConfig config, const ItemCatalog& catalog, Store& store, Transport& transport);
     ~GameServer();
@@ -167,6 +172,9 @@ private:
     // Steps shared by handlers.
     void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);
     void SendLoginFailure(Client& c, const std::string& name, const std::string& password, int code);
+    // Runs slow hashing off the game thread within the kMaxHashJobs bound;
+    // false (and nothing runs) when the bound is reached.
+    bool RunHashJob(std::function<void()> work, std::function<void()> done);
     void SendWorldList(Client& c);
     void SendItemCatalog(Client& c);
     void SendInventory(Client& c);
@@ -225,6 +233,8 @@ private:
     // Identifiers already reported as unhandled. Bounded: past the cap a
     // client cycling through random identifiers gets no more lines.
     std::set<int> reportedIds;
+    LoginThrottle loginThrottle;
+    int hashJobs = 0;  // handed to RunBlocking and not finished yet
 };
 
 }  // namespace tessera::server

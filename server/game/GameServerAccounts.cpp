@@ -1,5 +1,6 @@
 #include "server/game/GameServer.h"
 
+#include <cmath>
 #include <functional>
 
 #include <fmt/format.h>
@@ -18,8 +19,20 @@ constexpr int kAuthOk = 0, kAuthExists = 1, kAuthMissing = 2, kAuthBadPassword =
               kAuthEmpty = 5, kAuthInGame = 6;
 constexpr size_t kMaxPasswordBytes = 128;
 constexpr size_t kMaxEmailBytes = 128;
+constexpr const char* kWarning = "<color=red>Warning";
+constexpr const char* kBusyText = "The server is busy. Please try again in a moment.";
 
 }  // namespace
+
+bool GameServer::RunHashJob(std::function<void()> work, std::function<void()> done) {
+    if (hashJobs >= kMaxHashJobs) return false;
+    ++hashJobs;
+    transport.RunBlocking(std::move(work), [this, done = std::move(done)] {
+        --hashJobs;
+        done();
+    });
+    return true;
+}
 
 void GameServer::SendLoginFailure(Client& c, const std::string& name, const std::string& password, int code) {
     Packet p(ServerPackets::authUser);
@@ -59,9 +72,19 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
         SendLoginFailure(c, name, password, isLogin ? kAuthMissing : kAuthError);
         return;
     }
+    const std::string key = TextRules::Lower(trimmed);
+    const std::string address = c.address;
+    // Refused before any lookup or hashing: a throttled guess costs nothing.
+    if (double wait = isLogin ? loginThrottle.Wait(address, key, Now()) : 0.0; wait > 0.0) {
+        SendLoginFailure(c, name, password, kAuthError);
+        SendNotification(c, kWarning,
+                         fmt::format("Too many failed logins. Try again in {} seconds.",
+                                     static_cast<int>(std::ceil(wait))),
+                         3.0f);
+        return;
+    }
     std::optional<AccountRecord> existing = store.FindAccount(trimmed);
     int clientID = c.id;
-    c.authPending = true;
     // The finishing steps run later from the event loop, where a storage
     // failure would end the whole server; it becomes a failed login instead.
     auto guarded = [this, clientID, name, password](std::function<void()> step) {
@@ -74,44 +97,72 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
             }
         };
     };
+    auto busy = [&] {
+        c.authPending = false;
+        SendLoginFailure(c, name, password, kAuthError);
+        SendNotification(c, kWarning, kBusyText, 3.0f);
+    };
+    PasswordHash::Cost cost = config.hashCost;
     if (isLogin) {
         if (!existing) {
-            c.authPending = false;
+            loginThrottle.Failed(address, "", Now());
             SendLoginFailure(c, name, password, kAuthMissing);
             return;
         }
         auto ok = std::make_shared<bool>(false);
+        // A hash made with weaker settings (an earlier fast-hash run) is
+        // replaced while the password is at hand, on the hashing thread.
+        auto stronger = std::make_shared<std::string>();
         std::string hash = existing->passwordHash;
-        transport.RunBlocking([ok, hash, password] { *ok = PasswordHash::Verify(hash, password); },
-                              guarded([this, clientID, ok, account = *existing, name, password]() mutable {
-                                  Client* again = Find(clientID);
-                                  if (!again) return;
-                                  again->authPending = false;
-                                  // Another session of this account may have
-                                  // saved since the record was read: log in
-                                  // with what is stored now.
-                                  std::optional<AccountRecord> fresh = store.FindAccount(account.name);
-                                  if (!fresh) {
-                                      SendLoginFailure(*again, name, password, kAuthMissing);
-                                      return;
-                                  }
-                                  if (!*ok || fresh->passwordHash != account.passwordHash) {
-                                      SendLoginFailure(*again, name, password, kAuthBadPassword);
-                                      return;
-                                  }
-                                  FinishLogin(clientID, std::move(*fresh), false, password);
-                              }));
+        c.authPending = true;
+        bool queued = RunHashJob(
+            [ok, stronger, hash, password, cost] {
+                *ok = PasswordHash::Verify(hash, password);
+                if (!*ok || !PasswordHash::IsWeaker(hash, cost)) return;
+                try {
+                    *stronger = PasswordHash::Hash(password, cost);
+                } catch (const std::exception&) {
+                    stronger->clear();  // the old hash stays; next login tries again
+                }
+            },
+            guarded(
+                [this, clientID, ok, stronger, account = *existing, name, password, key, address]() mutable {
+                    Client* again = Find(clientID);
+                    if (!again) return;
+                    again->authPending = false;
+                    // Another session of this account may have saved since the
+                    // record was read: log in with what is stored now.
+                    std::optional<AccountRecord> fresh = store.FindAccount(account.name);
+                    if (!fresh) {
+                        SendLoginFailure(*again, name, password, kAuthMissing);
+                        return;
+                    }
+                    if (!*ok || fresh->passwordHash != account.passwordHash) {
+                        loginThrottle.Failed(address, key, Now());
+                        SendLoginFailure(*again, name, password, kAuthBadPassword);
+                        return;
+                    }
+                    loginThrottle.Succeeded(address, key);
+                    bool rehashed = !stronger->empty();
+                    if (rehashed) fresh->passwordHash = *stronger;
+                    long long accountID = fresh->id;
+                    FinishLogin(clientID, std::move(*fresh), false, password);
+                    again = Find(clientID);
+                    if (rehashed && again && again->account && again->account->id == accountID) {
+                        again->accountDirty = true;
+                    }
+                }));
+        if (!queued) busy();
         return;
     }
     if (existing) {
-        c.authPending = false;
         SendLoginFailure(c, name, password, kAuthExists);
         return;
     }
     auto hash = std::make_shared<std::string>();
     auto failed = std::make_shared<bool>(false);
-    PasswordHash::Cost cost = config.hashCost;
-    transport.RunBlocking(
+    c.authPending = true;
+    bool queued = RunHashJob(
         [hash, failed, password, cost] {
             try {
                 *hash = PasswordHash::Hash(password, cost);
@@ -119,7 +170,7 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
                 *failed = true;
             }
         },
-        guarded([this, clientID, hash, failed, trimmed, email, name, password] {
+        guarded([this, clientID, hash, failed, trimmed, email, name, password, key, address] {
             Client* again = Find(clientID);
             if (!again) return;
             again->authPending = false;
@@ -137,8 +188,10 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
                 SendLoginFailure(*again, name, password, kAuthExists);
                 return;
             }
+            loginThrottle.Succeeded(address, key);
             FinishLogin(clientID, std::move(account), true, password);
         }));
+    if (!queued) busy();
 }
 
 void GameServer::FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password) {
@@ -308,16 +361,16 @@ void GameServer::HandleAuthData(Client& c, Packet& p) {
     if (c.authPending || !c.authLimit.Allow(Now())) return;
     if ((what != 0 && what != 1) || value.empty() || value.size() > kMaxPasswordBytes ||
         password.size() > kMaxPasswordBytes) {
-        SendNotification(c, "<color=red>Warning", "Inputs must be filled", 3.0f);
+        SendNotification(c, kWarning, "Inputs must be filled", 3.0f);
         return;
     }
     int clientID = c.id;
-    c.authPending = true;
     auto ok = std::make_shared<bool>(false);
     auto newHash = std::make_shared<std::string>();
     std::string hash = c.account->passwordHash;
     PasswordHash::Cost cost = config.hashCost;
-    transport.RunBlocking(
+    c.authPending = true;
+    bool queued = RunHashJob(
         [ok, newHash, hash, password, value, what, cost] {
             *ok = PasswordHash::Verify(hash, password);
             if (*ok && what == 0) {
@@ -333,7 +386,7 @@ void GameServer::HandleAuthData(Client& c, Packet& p) {
             if (!again || !again->account) return;
             again->authPending = false;
             if (!*ok) {
-                SendNotification(*again, "<color=red>Warning", "Password doesn't match", 3.0f);
+                SendNotification(*again, kWarning, "Password doesn't match", 3.0f);
                 return;
             }
             AccountRecord before = *again->account;
@@ -351,11 +404,15 @@ void GameServer::HandleAuthData(Client& c, Packet& p) {
                 engine::Log::Errorf("Account change on connection {} failed: {}", clientID, e.what());
                 again->account->passwordHash = before.passwordHash;
                 again->account->email = before.email;
-                SendNotification(*again, "<color=red>Warning", "An error occured", 3.0f);
+                SendNotification(*again, kWarning, "An error occured", 3.0f);
                 return;
             }
             SendNotification(*again, "Account", what == 0 ? "Password changed" : "E-mail changed", 3.0f);
         });
+    if (!queued) {
+        c.authPending = false;
+        SendNotification(c, kWarning, kBusyText, 3.0f);
+    }
 }
 
 }  // namespace tessera::server
