@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/physics/Collider2D.h"
@@ -13,11 +14,11 @@ class EdgeCollider2D final : public Collider2D {
 public:
     EdgeCollider2D();
 
-    const std::vector<Vector2>& points() const { return points_; }
+    const std::vector<Vector2>& points() const { return *points_; }
     // Fewer than two points (or points that are not finite) leave the outline unchanged.
     bool SetPoints(std::vector<Vector2> points);
-    int pointCount() const { return static_cast<int>(points_.size()); }
-    int edgeCount() const { return static_cast<int>(points_.size()) - 1; }
+    int pointCount() const { return static_cast<int>(points_->size()); }
+    int edgeCount() const { return static_cast<int>(points_->size()) - 1; }
 
     const char* KindName() const override { return "EdgeCollider2D"; }
 
@@ -25,7 +26,10 @@ protected:
     void BuildShapes(ColliderShapes& out) const override;
 
 private:
-    std::vector<Vector2> points_;
+    // The outline in use: one of a few shared ones (a world of tiles repeats
+    // the same ring tens of thousands of times) or own_.
+    const std::vector<Vector2>* points_;
+    std::unique_ptr<const std::vector<Vector2>> own_;
 };
 
 }  // namespace engine

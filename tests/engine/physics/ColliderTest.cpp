@@ -377,3 +377,37 @@ TEST(ColliderTest, OutOfRangeScalesAndPositionsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColliderTest, EdgeOutlinesStayTheirOwnWhenManyCollidersShareOrChangeThem) {
+    TestScene t;
+    // More distinct outlines than are ever shared, each set on two colliders.
+    std::vector<std::pair<EdgeCollider2D*, EdgeCollider2D*>> pairs;
+    for (int i = 0; i < 12; ++i) {
+        const float w = 0.5f + 0.25f * static_cast<float>(i);
+        std::vector<Vector2> line{{-w, 0.0f}, {w, 0.0f}};
+        auto* a = GameObject::Create("a")->AddComponent<EdgeCollider2D>();
+        auto* b = GameObject::Create("b")->AddComponent<EdgeCollider2D>();
+        ASSERT_TRUE(a->SetPoints(line));
+        ASSERT_TRUE(b->SetPoints(line));
+        pairs.emplace_back(a, b);
+    }
+    // Changing one of a pair leaves the other as it was.
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        auto [a, b] = pairs[i];
+        const std::vector<Vector2> before = b->points();
+        ASSERT_TRUE(a->SetPoints(TileRing()));
+        EXPECT_EQ(a->points(), TileRing()) << i;
+        EXPECT_EQ(b->points(), before) << i;
+        EXPECT_EQ(b->pointCount(), 2) << i;
+    }
+    // A new collider starts with the default segment whatever others hold.
+    auto* fresh = GameObject::Create("fresh")->AddComponent<EdgeCollider2D>();
+    EXPECT_EQ(fresh->points(), (std::vector<Vector2>{{-0.5f, 0.0f}, {0.5f, 0.0f}}));
+    // A refused outline keeps the last good one.
+    EXPECT_FALSE(fresh->SetPoints({{0.0f, 0.0f}}));
+    EXPECT_EQ(fresh->edgeCount(), 1);
+}
+
+}  // namespace
