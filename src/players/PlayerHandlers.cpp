@@ -11,6 +11,7 @@
 #include "players/AnimationSystem.h"
 #include "players/MovementManager.h"
 #include "players/NicknameText.h"
+#include "players/PetManager.h"
 #include "players/PlayerManager.h"
 #include "players/PlayerServices.h"
 #include "players/Players.h"
@@ -62,7 +63,7 @@ void ClientHandle::SpawnPlayer(Packet& _packet) {
         return;
     Players::SpawnPlayer(id, username, accountLevel, nationality, position, size, collisionSize,
                          *costumeArray, bio, level);
-    PlayerServices::Current().RefreshPet(id, 0, -1);
+    if (PetManager* pets = PetManager::instance) pets->RefreshPet(id, 0, -1);
 }
 
 void ClientHandle::PlayerPosition(Packet& _packet) {
@@ -137,8 +138,9 @@ void ClientHandle::EditCostumeData(Packet& _packet) {
     // remote players change with their costume too.
     player->clothes[static_cast<size_t>(slot)] = itemID;
     player->ApplyCostume(itemID, slot);
-    if (gm->items[static_cast<size_t>(itemID)].typeID != kWingsType)
-        PlayerServices::Current().RefreshPet(id, itemID, slot);
+    PetManager* pets = PetManager::instance;
+    if (pets != nullptr && gm->items[static_cast<size_t>(itemID)].typeID != kWingsType)
+        pets->RefreshPet(id, itemID, slot);
 }
 
 void ClientHandle::CleanupOrphanedPlayers() {
@@ -147,7 +149,9 @@ void ClientHandle::CleanupOrphanedPlayers() {
 
 void PlayerHooks::Awake() {
     leave_ = WorldFlow::OnLeave(WorldFlow::LeaveStep::Players, [] { Players::DestroyAll(); });
-    pets_ = WorldFlow::OnLeave(WorldFlow::LeaveStep::Pets, [] { PlayerServices::Current().ClearPets(); });
+    pets_ = WorldFlow::OnLeave(WorldFlow::LeaveStep::Pets, [] {
+        if (PetManager* pets = PetManager::instance) pets->ClearAll();
+    });
     cleanup_ = ConnectionHooks::Cleanup(ConnectionHooks::CleanupStep::DestroyPlayers).Connect([] {
         Players::DestroyAll();
     });

@@ -20,9 +20,6 @@ public:
     virtual void AppendChatLine(const std::string& line);
     // Removes the first chat bubble of this player.
     virtual void RemoveChatBubble(int playerID) {}
-    virtual void RefreshPet(int playerID, int costumeID, int costumeRowID) {}
-    virtual void RemovePet(int playerID) {}
-    virtual void ClearPets() {}
     // A worn item's moving trail (moving) or standing idle effect at one or
     // two points; the implementation spawns it locally and sends its message.
     virtual void ItemTrail(int itemID, bool moving, engine::Vector2 first, engine::Vector2 second) {}

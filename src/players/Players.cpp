@@ -13,6 +13,7 @@
 #include "net/Client.h"
 #include "players/AnimationSystem.h"
 #include "players/MovementManager.h"
+#include "players/PetManager.h"
 #include "players/PlayerManager.h"
 #include "players/PlayerServices.h"
 #include "players/PlayerTemplates.h"
@@ -125,7 +126,7 @@ bool Disconnect(int id, bool silent) {
         if (engine::GameObject* label = player->nicknameObject.Get()) engine::Destroy(label);
         RemoveShadows(player->gameObject());
     }
-    services.RemovePet(id);
+    if (PetManager* pets = PetManager::instance) pets->RemovePet(id);
     GameManager::players.erase(it);
     if (player != nullptr) {
         if (player->isMine || id == Client::myId.load()) LocalPlayer::Clear();

@@ -13,6 +13,7 @@
 #include "players/AnimationSystem.h"
 #include "players/EffectSystem.h"
 #include "players/GameInput.h"
+#include "players/PetManager.h"
 #include "players/PlayerHandlers.h"
 #include "players/PlayerManager.h"
 #include "players/PlayerTemplates.h"
@@ -159,6 +160,7 @@ public:
 void BuildPlayerObjects(GameManager& game) {
     if (game.GetComponent<PlayerHooks>() == nullptr) game.gameObject()->AddComponent<PlayerHooks>();
     if (game.GetComponent<GameInput>() == nullptr) game.gameObject()->AddComponent<GameInput>();
+    if (PetManager::instance == nullptr) engine::GameObject::Create("PetManager")->AddComponent<PetManager>();
     PlayerTemplates::Install(std::make_unique<SceneTemplates>());
     engine::GameObject* effects = engine::GameObject::Create("Effects");
     const engine::Ref<engine::GameObject> container = effects;

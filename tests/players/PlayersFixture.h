@@ -39,8 +39,6 @@ constexpr int air = 0, block = 5, prop = 6, water = 23, sign = 30, platform = 20
 struct ServiceLog {
     std::vector<std::string> chat;
     std::vector<int> bubblesRemoved;
-    std::vector<std::tuple<int, int, int>> petRefreshes;
-    std::vector<int> petsRemoved;
     std::vector<std::string> sounds;
 };
 
@@ -49,10 +47,6 @@ public:
     explicit RecordingServices(ServiceLog& log) : log_(log) {}
     void AppendChatLine(const std::string& line) override { log_.chat.push_back(line); }
     void RemoveChatBubble(int id) override { log_.bubblesRemoved.push_back(id); }
-    void RefreshPet(int id, int costume, int row) override {
-        log_.petRefreshes.emplace_back(id, costume, row);
-    }
-    void RemovePet(int id) override { log_.petsRemoved.push_back(id); }
     void PlayAudio(const std::string& name) override { log_.sounds.push_back(name); }
 
 private:

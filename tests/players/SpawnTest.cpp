@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "players/AnimationSystem.h"
 #include "players/MovementManager.h"
+#include "players/PetManager.h"
 
 namespace tessera::test {
 namespace {
@@ -124,7 +125,6 @@ TEST_F(Spawning, LeavingWritesTheChatLineWithThePlayersLeft) {
             EXPECT_TRUE(services.chat.empty());
         }
         EXPECT_EQ(Players::Find(2), nullptr);
-        EXPECT_EQ(services.petsRemoved.back(), 2);
         EXPECT_EQ(services.bubblesRemoved.back(), 2);
         Players::DestroyAll();
         scene.Step(1, 0.0);
@@ -237,7 +237,6 @@ TEST_F(Spawning, HealthLossAndWalkStartsPlayTheirEffects) {
 
 TEST_F(Spawning, CostumeChangesDressEveryPlayerAndWingsLeaveThePetAlone) {
     PlayerManager* bob = SpawnRemote(2, "bob");
-    services.petRefreshes.clear();
     auto costume = [](int id, int itemID, int slot) {
         Packet p = Message([=](Packet& m) {
             m.Write(static_cast<int32_t>(id));
@@ -246,9 +245,14 @@ TEST_F(Spawning, CostumeChangesDressEveryPlayerAndWingsLeaveThePetAlone) {
         });
         ClientHandle::EditCostumeData(p);
     };
+    costume(2, item::pet, 6);
+    PetManager* pets = PetManager::instance;
+    ASSERT_NE(pets, nullptr);
+    const engine::GameObject* pet = pets->activePets[2].Get();
+    ASSERT_NE(pet, nullptr);
     costume(2, item::otherWings, 4);
     EXPECT_EQ(bob->clothes[4], item::otherWings);
-    EXPECT_TRUE(services.petRefreshes.empty());
+    EXPECT_EQ(pets->activePets[2].Get(), pet);  // wings leave the pet as it is
     EXPECT_EQ(bob->Layer(4)->GetComponent<engine::SpriteRenderer>()->sprite(),
               gm->items[item::otherWings].texture);
     costume(2, item::face, 5);
@@ -256,8 +260,9 @@ TEST_F(Spawning, CostumeChangesDressEveryPlayerAndWingsLeaveThePetAlone) {
     // Slot 5 is drawn by layer 6; layer 5 belongs to no slot.
     EXPECT_EQ(bob->Layer(6)->GetComponent<engine::SpriteRenderer>()->sprite(), gm->items[item::face].texture);
     EXPECT_EQ(bob->Layer(5)->GetComponent<engine::SpriteRenderer>()->sprite(), nullptr);
-    ASSERT_EQ(services.petRefreshes.size(), 1u);
-    EXPECT_EQ(services.petRefreshes[0], std::make_tuple(2, item::face, 5));
+    // Any other item re-decides the pet: a new pet object for the same item.
+    ASSERT_NE(pets->activePets[2].Get(), nullptr);
+    EXPECT_NE(pets->activePets[2].Get(), pet);
     costume(2, item::air, 5);
     EXPECT_EQ(bob->clothes[5], 0);
     EXPECT_EQ(bob->Layer(6)->GetComponent<engine::SpriteRenderer>()->sprite(), gm->items[0].texture);
