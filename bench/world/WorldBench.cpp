@@ -153,6 +153,7 @@ void BM_GetWorldDataAndFirstStep(benchmark::State& state) {
     double fixtures = 0;
     double loadMs = 0;
     double stepMs = 0;
+    bool first = true;
     for (auto _ : state) {
         Packet p(std::span<const uint8_t>(bytes.data(), bytes.size()));
         const size_t before = HeapInUse();
@@ -165,8 +166,8 @@ void BM_GetWorldDataAndFirstStep(benchmark::State& state) {
         loadMs += std::chrono::duration<double, std::milli>(loaded - start).count();
         stepMs += std::chrono::duration<double, std::milli>(stepped - loaded).count();
         // The first load only: later ones reuse memory the tear-down kept (Box2D's block pools).
-        if (state.iterations() == 0 || bytesPerCell == 0)
-            bytesPerCell = static_cast<double>(HeapInUse() - before) / (2.0 * width * height);
+        if (first) bytesPerCell = static_cast<double>(HeapInUse() - before) / (2.0 * width * height);
+        first = false;
         fixtures = 0;
         for (const auto& cell : stage.wm->worldLayers[0]->cells) {
             if (const engine::EdgeCollider2D* edge = cell.collider.Get()) fixtures += edge->shapeCount();
