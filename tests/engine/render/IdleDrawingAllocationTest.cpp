@@ -1,0 +1,88 @@
+// Its own executable: it replaces the global allocation functions to count the allocations made
+// while still frames are drawn to the software output.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "RenderFixture.h"
+#include "engine/render/DebugOverlay.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<size_t> g_allocations{0};
+
+// A place for a debugger's breakpoint when the count is not zero.
+[[gnu::noinline]] void CountedAllocation() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* Allocate(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) CountedAllocation();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) CountedAllocation();
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace tessera::test {
+namespace {
+
+// Stretched, mirrored, tinted and additive sprites across the output's edges, a sprite at its own
+// size and a line: every way the software output draws, from its caches once they are warm.
+TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
+    auto tile = Solid(8, 8, engine::Color(0.4f, 0.7f, 0.2f, 0.8f));
+    auto sprite = engine::Sprite::Create(tile, {0.5f, 0.5f}, 3.3f);  // about 24 px on screen
+    for (int i = 0; i < 12; ++i) {
+        auto* sr =
+            AddSprite("tile", sprite,
+                      {-10.0f + 1.9f * static_cast<float>(i), -4.6f + 0.8f * static_cast<float>(i % 4), 0});
+        sr->SetFlipX(i % 3 == 0);
+        sr->SetFlipY(i % 4 == 1);
+        if (i % 5 == 2) sr->color = engine::Color(0, 0, 0, 0.3f);
+        if (i == 7) sr->SetMaterial(engine::Material::Additive());
+    }
+    AddSprite("own size", Square(engine::Color::red()), {0, 0, 0});
+    auto* line = engine::GameObject::Create("line")->AddComponent<engine::LineRenderer>();
+    line->SetPositions({{-8, -3, 0}, {8, 3, 0}});
+    engine::DebugOverlay::SetVisible(false);
+
+    // The first frames fill the caches and let the still renderers settle into the culling grid.
+    scene.Step(60);
+    ASSERT_GE(engine::RenderSystem::lastFrameStats().renderersDrawn, 10);
+    g_allocations.store(0);
+    g_counting.store(true);
+    scene.Step(30);
+    g_counting.store(false);
+    EXPECT_EQ(g_allocations.load(), 0u);
+}
+
+}  // namespace
+}  // namespace tessera::test
