@@ -1,7 +1,5 @@
 #include "net/ConnectionHooks.h"
 
-#include <map>
-
 #include "engine/core/Log.h"
 
 namespace tessera {
@@ -11,11 +9,6 @@ namespace {
 std::unique_ptr<ConnectionNotices>& NoticeSlot() {
     static std::unique_ptr<ConnectionNotices> notices = std::make_unique<ConnectionNotices>();
     return notices;
-}
-
-std::map<int, engine::Connection>& HeldCleanups() {
-    static std::map<int, engine::Connection> held;
-    return held;
 }
 
 }  // namespace
@@ -30,16 +23,6 @@ ConnectionNotices& ConnectionNotices::Current() {
 
 void ConnectionNotices::Install(std::unique_ptr<ConnectionNotices> notices) {
     NoticeSlot() = notices ? std::move(notices) : std::make_unique<ConnectionNotices>();
-}
-
-int ConnectionHooks::AddCleanup(CleanupStep step, std::function<void()> fn) {
-    static int nextId = 0;
-    HeldCleanups().emplace(++nextId, Cleanup(step).Connect(std::move(fn)));
-    return nextId;
-}
-
-void ConnectionHooks::RemoveCleanup(int id) {
-    HeldCleanups().erase(id);
 }
 
 engine::Signal<const std::string&>& ConnectionHooks::TextureAddress() {

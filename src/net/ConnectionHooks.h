@@ -48,10 +48,6 @@ public:
     // One step of the lost-connection clean-up.
     static engine::Signal<>& Cleanup(CleanupStep step);
     static void RunCleanup(CleanupStep step) { Cleanup(step).Emit(); }
-    // Cleanup(step).Connect kept until RemoveCleanup with the returned id.
-    // Transitional: a listener should connect and keep the connection.
-    static int AddCleanup(CleanupStep step, std::function<void()> fn);
-    static void RemoveCleanup(int id);
     static void ShowNotification(const std::string& title, const std::string& text, float seconds) {
         ConnectionNotices::Current().ShowNotification(title, text, seconds);
     }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "players/PlayerManager.h"
+#include "players/Players.h"
 #include "ui/UIController.h"
 #include "ui/UIHooks.h"
 #include "world/WorldFlow.h"
@@ -63,7 +65,7 @@ public:
     }
 };
 
-// The screens' questions about the world, answered by the world model.
+// The screens' questions, answered by the world model and the players.
 class WorldModelHooks final : public UIHooks {
 public:
     std::string WorldName() const override {
@@ -79,6 +81,14 @@ public:
     bool SendIntoGame() override {
         if (WorldManager::instance == nullptr) return false;
         ClientSend::SendIntoGame();
+        return true;
+    }
+    bool UpdatePlayer(int id, const std::string& bio, int role, int level) override {
+        PlayerManager* player = Players::Find(id);
+        if (player == nullptr) return false;
+        player->bio = bio;
+        player->accountLevel = role;
+        player->level = level;
         return true;
     }
 };

@@ -17,12 +17,6 @@ engine::Registry<LocalMovement*>& Movements() {
 
 }  // namespace
 
-std::function<bool(int id, const std::string& bio, int role, int level)> UIHooks::updatePlayer;
-
-bool UIHooks::UpdatePlayer(int id, const std::string& bio, int role, int level) {
-    return updatePlayer && updatePlayer(id, bio, role, level);
-}
-
 UIHooks& UIHooks::Current() {
     return *Slot();
 }
@@ -38,11 +32,6 @@ LocalMovement* LocalMovement::Current() {
 
 engine::Connection LocalMovement::Join(LocalMovement& movement) {
     return Movements().Add(&movement);
-}
-
-void LocalMovement::Install(LocalMovement* movement) {
-    static engine::Connection installed;
-    installed = movement != nullptr ? Join(*movement) : engine::Connection();
 }
 
 }  // namespace tessera

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,7 +25,7 @@ public:
     // when it could not be sent (the screens then send their own).
     virtual bool SendIntoGame() { return false; }
     // Sets bio, role and level of a known player; false when the id is unknown.
-    virtual bool UpdatePlayer(int id, const std::string& bio, int role, int level);
+    virtual bool UpdatePlayer(int id, const std::string& bio, int role, int level) { return false; }
     // Opens or closes the chat input (Return), and moves the chat bubbles.
     virtual void ToggleChat() {}
     virtual void MoveChatBubbles() {}
@@ -35,10 +34,6 @@ public:
     // Null restores the silent default. Returns the hooks it replaces, so an
     // override can pass the questions it does not answer on to them.
     static std::unique_ptr<UIHooks> Install(std::unique_ptr<UIHooks> hooks);
-
-    // The answer of UpdatePlayer for implementations that do not give their
-    // own. Transitional: the composition layer's UIHooks should answer.
-    static std::function<bool(int id, const std::string& bio, int role, int level)> updatePlayer;
 };
 
 // The local player's movement controller as the on-screen controls see it.
@@ -59,9 +54,6 @@ public:
     static LocalMovement* Current();
     // `movement` is current until the connection ends (or a later one joins).
     [[nodiscard]] static engine::Connection Join(LocalMovement& movement);
-    // Join for callers without a connection to keep; null leaves.
-    // Transitional: a controller should Join and keep the connection.
-    static void Install(LocalMovement* movement);
 };
 
 }  // namespace tessera

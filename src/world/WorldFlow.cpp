@@ -29,7 +29,6 @@ struct Hooks {
     // Ordered by panel.
     engine::Signal<> panels;
     std::vector<engine::Connection> cleanup;
-    std::vector<engine::Connection> forever;
 };
 
 Hooks& TheHooks() {
@@ -57,10 +56,6 @@ void DestroyDropShadows() {
 
 engine::Connection WorldFlow::OnLeave(LeaveStep step, std::function<void()> fn) {
     return TheHooks().leave[static_cast<size_t>(step)].Connect(std::move(fn));
-}
-
-void WorldFlow::AddLeaveHook(LeaveStep step, std::function<void()> fn) {
-    TheHooks().forever.push_back(OnLeave(step, std::move(fn)));
 }
 
 engine::Connection WorldFlow::AddPanelCloser(Panel panel, std::function<void()> close) {

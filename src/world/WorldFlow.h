@@ -28,9 +28,6 @@ public:
     // Connection it keeps: its part ends when the connection does.
     [[nodiscard]] static engine::Connection OnLeave(LeaveStep step, std::function<void()> fn);
     [[nodiscard]] static engine::Connection AddPanelCloser(Panel panel, std::function<void()> close);
-    // OnLeave for the rest of the process. Transitional: a subsystem should
-    // join with OnLeave and keep the connection.
-    static void AddLeaveHook(LeaveStep step, std::function<void()> fn);
 
     // Emitted once a world has finished loading (the pets refresh every known
     // player's pet here).

@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameManager.h"
+#include "players/PlayerManager.h"
 #include "scene/GameScene.h"
 #include "support/TestScene.h"
 #include "ui/UIController.h"
@@ -95,6 +96,18 @@ TEST_F(WorldLinkTest, WithAWorldModelTheMenuEntersThroughIt) {
     EXPECT_EQ(UIHooks::Current().WorldValue(), 750);
     scene.Step();
     EXPECT_EQ(ui->worldName->text(), "GARDEN");
+}
+
+TEST_F(WorldLinkTest, ClientDataReachesTheKnownPlayerOnly) {
+    auto* player = engine::GameObject::Create("Player")->AddComponent<PlayerManager>();
+    GameManager::players[4] = player;
+    EXPECT_TRUE(UIHooks::Current().UpdatePlayer(4, "bio!", 2, 40));
+    EXPECT_EQ(player->bio, "bio!");
+    EXPECT_EQ(player->accountLevel, 2);
+    EXPECT_EQ(player->level, 40);
+    EXPECT_FALSE(UIHooks::Current().UpdatePlayer(5, "other", 1, 1));
+    EXPECT_EQ(player->bio, "bio!");
+    GameManager::players.clear();
 }
 
 TEST(WorldObjectsTest, PlacementAndReachMarkersGetTheirPicturesFromTheResources) {
