@@ -46,60 +46,77 @@ public:
 
     static inline UIController* instance = nullptr;
 
-    Object inGameMenu;
+    Object inGameMenu;  // the in-world screen: chat, buttons, world name, claim
+    // The login form's fields.
     engine::Ref<engine::InputField> loginUserNameInputField, loginPasswordInputField;
+    // The register form's fields.
     engine::Ref<engine::InputField> registerUserNameInputField, registerPasswordInputField,
         registerEmailInputField;
-    engine::Ref<engine::InputField> worldNameInputField;
-    engine::Ref<engine::Button> connectButton;
+    engine::Ref<engine::InputField> worldNameInputField;  // the world menu's name to enter
+    engine::Ref<engine::Button> connectButton;            // sends the login or register form
+    // The world menu's enter buttons; off while a join is pending.
     engine::Ref<engine::Button> enterWorldButton, enterButton;
-    Object MenuScreen;
-    engine::Ref<engine::Text> chat;
-    Object scrollerImage, ifOnPosition, input;
-    bool isChatOn = false;
+    Object MenuScreen;               // everything shown before a world is entered
+    engine::Ref<engine::Text> chat;  // the chat log's text
+    Object scrollerImage;            // the chat log panel
+    Object ifOnPosition;             // where the chat log sits while the input is open
+    Object input;                    // the chat input row
+    bool isChatOn = false;           // the chat input is open (movement keys go to it)
+    // An on-screen left or right arrow is held.
     bool isHoldingLeftButton = false, isHoldingRightButton = false;
-    Object worldCanvas;
-    UITemplate bubbleTemplate;
-    std::vector<Object> chatBubbles;
-    Object rlButton;
-    Object darkScreen;
-    Object itemInfoMenu, itemActionMenu;
-    UITemplate pack;
-    Object packsContainer, shopCategoriesContainer, verification, shop;
-    Object tradeScreen;
-    std::shared_ptr<engine::Sprite> UIMask;
-    bool isLogin = true;
-    UITemplate notification;
-    Object NotificationDestination, NotificationStatic;
-    Object playerMenu;
-    UITemplate signBar;
-    int lineCount = 0;
+    Object worldCanvas;                      // world-space canvas for in-world labels
+    UITemplate bubbleTemplate;               // one chat bubble
+    std::vector<Object> chatBubbles;         // the shown chat bubbles
+    Object rlButton;                         // switches between the login and register forms
+    Object darkScreen;                       // dims the world behind a modal menu
+    Object itemInfoMenu;                     // an item's description
+    Object itemActionMenu;                   // an item's drop, trash, recycle and wear actions
+    UITemplate pack;                         // one shop pack entry
+    Object packsContainer;                   // the shop's pack list
+    Object shopCategoriesContainer;          // the shop's category buttons
+    Object verification;                     // the shop's confirmation panel
+    Object shop;                             // the shop page
+    Object tradeScreen;                      // the player-to-player trade window
+    std::shared_ptr<engine::Sprite> UIMask;  // the mask sprite of clipped panels
+    bool isLogin = true;                     // the login form (not the register form) is shown
+    UITemplate notification;                 // one notification
+    Object NotificationDestination;          // where a notification slides to
+    Object NotificationStatic;               // where a notification rests and is parented
+    Object playerMenu;                       // another player's profile and actions
+    UITemplate signBar;                      // the sign text editor
+    int lineCount = 0;                       // lines of the last wrapString result
+    // The on-screen jump button went down this frame, or is held.
     bool isJumpButtonDown = false, isHoldingJumpButton = false;
-    std::vector<Object> logos;
+    std::vector<Object> logos;  // the title logos that pulse and sway
+    // Which half of its pulse and sway each logo is in.
     bool logoSizeRound = false, logoRotationRound = false;
-    std::vector<Object> movementButtons;
-    Object loadingScreen;
-    bool logoSetActiveAnimation = false;
-    Object worldMenu;
-    Object select;
-    engine::Ref<engine::Text> orbelsCount;
-    Object beta4Dialog;
-    Object dialogs;
-    UITemplate dialog, button;
-    Object dialogDarkscreen;
-    Object popularWorld;
-    std::vector<Object> activeWorlds;
-    Object backButton;
+    std::vector<Object> movementButtons;    // the on-screen arrows and jump button
+    Object loadingScreen;                   // covers the screen while a world loads
+    bool logoSetActiveAnimation = false;    // a logo's pop animation runs; the pulse waits
+    Object worldMenu;                       // the world list and account panel after login
+    Object select;                          // the world menu as the world-select screen
+    engine::Ref<engine::Text> orbelsCount;  // the balance on the menu tab bar
+    Object beta4Dialog;                     // the beta notice over the world menu
+    Object dialogs;                         // the parent of every dialog
+    UITemplate dialog, button;              // one dialog, and one of its buttons
+    Object dialogDarkscreen;                // dims the screen behind a dialog
+    Object popularWorld;                    // the world list's most popular world
+    std::vector<Object> activeWorlds;       // the world list's buttons
+    Object backButton;                      // the shop page's way back to the world menu tab
+    // The menu tab bar's buttons and the pages they open, by index.
     std::vector<Object> menuButtons, scenes;
-    Object newsContainer;
-    UITemplate news;
+    Object newsContainer;  // the news list
+    UITemplate news;       // one news entry
+    // The account settings' password and e-mail change fields.
     engine::Ref<engine::InputField> changePasswordPassword, changePasswordNewPassword, changeEmailPassword,
         changeEmailNewEmail;
-    std::vector<std::shared_ptr<engine::Sprite>> buttonTypes;
-    Object claimButton;
-    engine::Ref<engine::Text> worldName;
+    std::vector<std::shared_ptr<engine::Sprite>> buttonTypes;  // dialog button looks by button type
+    Object claimButton;                                        // buys the current world
+    engine::Ref<engine::Text> worldName;                       // the in-world screen's world name
+    // World-space layers of the chat bubbles and the name tags.
     Object chatBubbleCanvas, nicknameCanvas;
-    engine::Ref<engine::Text> notificationText;
+    engine::Ref<engine::Text> notificationText;  // the in-world notice line
+    // The loading screen's tips, one shown per load.
     std::vector<std::string> tips = {"TEST TIP STRING TEXT 1", "TEST TIP STRING TEXT 2",
                                      "TEST TIP STRING TEXT 3"};
 
@@ -114,7 +131,7 @@ public:
     // The login screen around the two forms (title logo, form switch); it
     // goes and comes back with them.
     Object loginScreen;
-    engine::Ref<engine::Slider> musicVolumeSlider;
+    engine::Ref<engine::Slider> musicVolumeSlider;  // the settings page's music volume
     // On-screen movement buttons stay up only when asked for (touch screens);
     // a desktop build hides them at creation.
     bool touchControls = false;
