@@ -10,9 +10,16 @@ endif()
 if(TESSERA_WERROR)
   target_compile_options(tessera_options INTERFACE -Werror)
 endif()
+# Undefined behaviour ends the program, so a test that meets it fails instead
+# of passing with a line in its log.
 if(TESSERA_SANITIZE)
-  target_compile_options(tessera_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_compile_options(tessera_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                                   -fno-omit-frame-pointer)
   target_link_options(tessera_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(TESSERA_SANITIZE_THREAD)
+  target_compile_options(tessera_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tessera_options INTERFACE -fsanitize=thread)
 endif()
 target_include_directories(tessera_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
@@ -48,11 +55,27 @@ function(tessera_benchmark name)
   set_property(GLOBAL APPEND PROPERTY TESSERA_BENCHMARKS ${name})
 endfunction()
 
-# tessera_fuzzer(name SOURCES... LIBS...): a libFuzzer target.
+# Undefined behaviour stops a fuzzer like a crash does, so it is reported
+# with the input that caused it instead of scrolling past in the log.
+set(TESSERA_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+# tessera_fuzzer(name SOURCES... LIBS... [INSTRUMENT libs...]): a libFuzzer
+# target. The first-party libraries named in INSTRUMENT (the code the target
+# exists to test) are compiled with coverage and sanitizers too, so their
+# branches guide the fuzzer and their faults stop it; everything else it links
+# stays plain. Only the fuzz build configures fuzzers.
 function(tessera_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INSTRUMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${TESSERA_FUZZ_SANITIZERS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer ${TESSERA_FUZZ_SANITIZERS})
   target_link_libraries(${name} PRIVATE tessera_options ${ARG_LIBS})
+  add_dependencies(tessera_fuzzers ${name})
+  foreach(lib IN LISTS ARG_INSTRUMENT)
+    get_target_property(done ${lib} TESSERA_FUZZ_INSTRUMENTED)
+    if(NOT done)
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${TESSERA_FUZZ_SANITIZERS})
+      set_target_properties(${lib} PROPERTIES TESSERA_FUZZ_INSTRUMENTED ON)
+    endif()
+  endforeach()
 endfunction()

@@ -3,10 +3,16 @@
 // of the connections start logged in and standing in the same world, so the
 // input reaches the world handlers at once; the third never logs in.
 //
+// Every run starts from the same state, built the same way each time; what
+// makes that cheap is the world: the two players enter a small stored cut of
+// a generated world around its door, built once per process, instead of a
+// whole generated world that would be made, saved and sent on every run.
+//
 // Input: records of [op][client][length][length bytes]. Ops: a stream message
 // or a datagram whose identifier is picked from the known ones (the bytes are
 // its fields), the same with the raw bytes as the whole body, a clock step
 // with a tick, a save, and a disconnect followed by a reconnect.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +25,7 @@
 #include "protocol/Packet.h"
 #include "server/game/GameServer.h"
 #include "server/game/ItemCatalog.h"
+#include "server/game/WorldGenerator.h"
 #include "server/store/Store.h"
 
 namespace {
@@ -57,6 +64,31 @@ const ItemCatalog& Catalog() {
     return catalog;
 }
 
+constexpr const char* kWorldName = "FUZZ";
+
+// The generated world's tiles around its door: every kind of ground the
+// generator lays, a door to spawn at, and a twentieth of the tiles.
+const World& StartWorld() {
+    static const World world = [] {
+        const World full = WorldGenerator(Catalog(), GameData{}).Generate(kWorldName);
+        constexpr int kWidth = 24;
+        constexpr int kHeight = 14;
+        const int x0 = std::clamp(full.doorX - kWidth / 2, 0, full.Width() - kWidth);
+        const int y0 = std::clamp(full.doorY - kHeight / 2, 0, full.Height() - kHeight);
+        World cut(kWorldName, kWidth, kHeight);
+        for (int layer = 0; layer < 2; ++layer) {
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x)
+                    cut.At(layer, x, y) = full.At(layer, x0 + x, y0 + y);
+            }
+        }
+        cut.doorX = full.doorX - x0;
+        cut.doorY = full.doorY - y0;
+        return cut;
+    }();
+    return world;
+}
+
 constexpr int32_t kIdentifiers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13, 14, 15,
                                     16, 17, 18, 19, 20, 21, 38, 44, 45, 46, 47,  48,  49, 50, 51,
                                     53, 55, 60, 77, 78, 88, 90, 91, 95, 96, 100, 101, 102};
@@ -78,7 +110,7 @@ void Login(GameServer& game, int client, const std::string& name) {
     Packet join(ClientPackets::welcomeReceived);
     join.Write(static_cast<int32_t>(client));
     join.Write(name);
-    join.Write(std::string_view("FUZZ"));
+    join.Write(std::string_view(kWorldName));
     join.Write(std::string_view("en"));
     game.OnTcpMessage(client, std::span<const uint8_t>(join.ToArray()));
 }
@@ -92,6 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Store store(Store::kInMemory);
+    store.SaveWorld(StartWorld());
     CheckingTransport transport;
     double now = 1000.0;
     GameConfig config;
