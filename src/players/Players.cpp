@@ -12,6 +12,7 @@
 #include "game/LocalPlayer.h"
 #include "net/Client.h"
 #include "players/AnimationSystem.h"
+#include "players/FallDebugger.h"
 #include "players/MovementManager.h"
 #include "players/PetManager.h"
 #include "players/PlayerManager.h"
@@ -80,6 +81,7 @@ PlayerManager* SpawnPlayer(int _id, const std::string& _username, int _accountLe
         box->SetOffset({0.0f, -0.04f});
         auto* movement = go->AddComponent<MovementManager>();
         movement->checkIsGroundedLength = 0.1f;
+        go->AddComponent<FallDebugger>();
         player->nicknameObject = templates.CreateNickname(ui ? CanvasOf(ui->nicknameCanvas) : nullptr);
         player->SetSortingOrder(PlayerManager::kLocalSortingOrder);
         LocalPlayer::Set(go);
