@@ -353,12 +353,8 @@ void Collider2D::Rebuild() {
         BodyShape shape{true, {toBody(a), toBody(b)}};
         if (UsableEdge(shape.points[0], shape.points[1])) shapes.push_back(std::move(shape));
     }
+    const bool sameFit = fit == fitted_;
     fitted_ = fit;
-
-    if (target == fixtureBody_ && !shapesDirty_ && SameOutline(shapes, fixtures_)) return;
-    ReleaseFixtures();
-    shapesDirty_ = false;
-    fixtureBody_ = target;
 
     b2FixtureDef def;
     def.friction = Friction();
@@ -366,6 +362,46 @@ void Collider2D::Rebuild() {
     def.density = 1.0f;
     def.isSensor = isTrigger_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+
+    if (inTileCell_ && sameFit && target == fixtureBody_ && !shapesDirty_) {
+        // A neighbour came or went: only the sides between them change, and
+        // the fixtures of the other sides (with their contacts) are kept.
+        const auto sideOf = [&](const b2Vec2& a, const b2Vec2& b) {
+            const float mx = (a.x + b.x) * 0.5f - fit.position.x;
+            const float my = (a.y + b.y) * 0.5f - fit.position.y;
+            return mx > 0.25f ? 1 : (mx < -0.25f ? 3 : (my > 0.25f ? 0 : 2));
+        };
+        unsigned wanted = 0;
+        for (const BodyShape& shape : shapes)
+            wanted |= 1u << sideOf(shape.points[0], shape.points[1]);
+        unsigned kept = 0;
+        std::erase_if(fixtures_, [&](b2Fixture* f) {
+            if (f->GetShape()->GetType() == b2Shape::e_edge) {
+                const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+                const unsigned side = 1u << sideOf(e->m_vertex1, e->m_vertex2);
+                if ((wanted & side) != 0 && (kept & side) == 0) {
+                    kept |= side;
+                    return false;
+                }
+            }
+            target->DestroyFixture(f);
+            return true;
+        });
+        for (const BodyShape& shape : shapes) {
+            if ((kept & (1u << sideOf(shape.points[0], shape.points[1]))) != 0) continue;
+            b2EdgeShape edge;
+            edge.SetTwoSided(shape.points[0], shape.points[1]);
+            def.shape = &edge;
+            fixtures_.push_back(target->CreateFixture(&def));
+        }
+        return;
+    }
+
+    if (target == fixtureBody_ && !shapesDirty_ && SameOutline(shapes, fixtures_)) return;
+    ReleaseFixtures();
+    shapesDirty_ = false;
+    fixtureBody_ = target;
+
     fixtures_.reserve(shapes.size());
     for (const BodyShape& shape : shapes) {
         if (shape.edge) {
