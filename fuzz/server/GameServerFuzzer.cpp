@@ -134,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameServer game(config, Catalog(), store, transport);
     Login(game, 1, "fuzzop");
     Login(game, 2, "fuzzbob");
+    // Without both players in the world the input would only meet the
+    // refusals of a logged-out connection, and the run would look fine.
+    if (game.PlayersIn(kWorldName) != 2) std::abort();
     game.OnConnect(3, "127.0.0.1");
     bool open[4] = {false, true, true, true};
 
