@@ -18,6 +18,7 @@
 #include "players/PlayerManager.h"
 #include "players/PlayerServices.h"
 #include "players/PlayerTemplates.h"
+#include "players/WingsParticleHandler.h"
 #include "ui/UIController.h"
 #include "world/CameraManager.h"
 #include "world/DropShadow.h"
@@ -82,6 +83,7 @@ PlayerManager* SpawnPlayer(int _id, const std::string& _username, int _accountLe
         auto* movement = go->AddComponent<MovementManager>();
         movement->checkIsGroundedLength = 0.1f;
         go->AddComponent<FallDebugger>();
+        go->AddComponent<WingsParticleHandler>()->playerRoot = go;
         player->nicknameObject = templates.CreateNickname(ui ? CanvasOf(ui->nicknameCanvas) : nullptr);
         player->SetSortingOrder(PlayerManager::kLocalSortingOrder);
         LocalPlayer::Set(go);

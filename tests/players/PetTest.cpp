@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PlayersFixture.h"
+#include "engine/platform/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "players/PetManager.h"
 #include "players/PetParts.h"
@@ -96,6 +97,47 @@ TEST(GlowPulse, TheHeartbeatPeaksAtTenAndTwentyFivePercent) {
     EXPECT_NEAR(glow->texture()->GetPixel(32, 32).a, 1.0f, 0.01f);
     EXPECT_NEAR(glow->texture()->GetPixel(48, 32).a, std::pow(0.5f, 1.2f), 0.01f);
     EXPECT_NEAR(glow->texture()->GetPixel(0, 0).a, 0.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace tessera::test
+
+#include "engine/render/ParticleSystem.h"
+#include "players/WingsParticleHandler.h"
+
+namespace tessera::test {
+namespace {
+
+class Wings : public PlayersFixture {};
+
+TEST_F(Wings, OnlyALocalPlayerInWingsGetsTheWingsParticlesOnce) {
+    engine::Resources::RegisterTemplate("Particles/WingsParticles", [](engine::Transform* parent) {
+        engine::GameObject* go = engine::GameObject::Create("Wings", parent);
+        go->AddComponent<engine::ParticleSystem>();
+        return go;
+    });
+    struct Case {
+        int id;
+        const char* costumes;
+        bool particles;
+    };
+    for (const Case& c : {Case{kLocal, ":400", true}, Case{kLocal, ":300", false}, Case{2, ":400", false}}) {
+        if (c.id != kLocal) SpawnRemote(kLocal, "me");
+        Spawn s;
+        s.id = c.id;
+        s.costumes = c.costumes;
+        SpawnMessage(s);
+        scene.Step(2, 0.02);
+        auto* handler = Players::Local()->GetComponent<WingsParticleHandler>();
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->wingsParticleInstance.Get() != nullptr, c.particles) << c.costumes << " " << c.id;
+        if (c.particles) {
+            EXPECT_FLOAT_EQ(handler->wingsParticleInstance->transform()->localPosition().y, 0.5f);
+            EXPECT_EQ(handler->wingsParticleInstance->transform()->parent(), Players::Local()->transform());
+        }
+        Players::DestroyAll();
+        scene.Step(1, 0.0);
+    }
 }
 
 }  // namespace
