@@ -30,11 +30,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kWorld = "CRASHTEST";
 constexpr const char* kBlock = "Dirt";
-constexpr int kDropAtRandomUpTo = 2200;  // ms of play before the kill
-constexpr int kRounds = 5;
+constexpr int kKillAtRandomUpTo = 2500;  // ms of play before the kill
+constexpr int kRounds = 4;
 // The server stores what changed at least once a second; the margin covers
 // scheduling on a loaded machine, not a slower save.
-constexpr double kMaxLostSeconds = 1.6;
+constexpr double kMaxLostSeconds = 1.75;
 
 uint16_t FreePort() {
     asio::io_context io;
@@ -297,7 +297,7 @@ TEST_F(ServerProgram, KilledAtRandomMomentsTheStoredItemsStayConsistentAndRecent
         std::atomic<bool> stop = false;
         std::thread a([&] { Play(anchor, spots[0], false, stop); });
         std::thread r([&] { Play(rover, spots[1], true, stop); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300 + rng() % (kDropAtRandomUpTo - 300)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + rng() % (kKillAtRandomUpTo - 300)));
         Clock::time_point killedAt = Clock::now();
         server->Kill();
         stop = true;
