@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "ServerHarness.h"
@@ -103,23 +104,36 @@ TEST_F(RealClient, LogsInJoinsAndTradesPositionsAndChatWithABot) {
     ASSERT_EQ(bot.Auth("botplayer", "pw", false), 0);
     bot.RequestWorld("MEET");
     ASSERT_TRUE(bot.WaitFor(static_cast<int>(ServerPackets::tempWorldData)).has_value());
+    // Both stand at the world's door; the server believes only moves a walk
+    // could make, so both step from there.
+    std::optional<engine::Vector2> door;
+    while (!door) {
+        auto spawn = bot.WaitFor(static_cast<int>(ServerPackets::spawnPlayer));
+        ASSERT_TRUE(spawn.has_value());
+        Packet p = spawn->Open();
+        if (p.ReadInt() != bot.myId) continue;
+        p.ReadString();
+        p.ReadInt();
+        p.ReadString();
+        door = p.ReadVector2();
+    }
 
     // Bot to client over datagrams.
     Packet move(ClientPackets::playerMovement);
-    move.Write(engine::Vector3(40.25f, 31.0f, 0.0f));
+    move.Write(engine::Vector3(door->x + 0.25f, door->y, 0.0f));
     bot.SendUdp(move);
     ASSERT_TRUE(Pump([&] { return !positions.empty(); }));
     EXPECT_EQ(positions[0].first, bot.myId);
-    EXPECT_FLOAT_EQ(positions[0].second.x, 40.25f);
+    EXPECT_FLOAT_EQ(positions[0].second.x, door->x + 0.25f);
 
     // Client to bot: the client's datagram and stream senders.
-    ClientSend::PlayerMovement(engine::Vector3(41.5f, 31.0f, 0.0f));
+    ClientSend::PlayerMovement(engine::Vector3(door->x + 1.5f, door->y, 0.0f));
     auto seen = bot.WaitFor(static_cast<int>(ServerPackets::playerPosition));
     ASSERT_TRUE(seen.has_value());
     EXPECT_TRUE(seen->udp);
     Packet s = seen->Open();
     EXPECT_EQ(s.ReadInt(), Client::myId.load());
-    EXPECT_FLOAT_EQ(s.ReadVector2().x, 41.5f);
+    EXPECT_FLOAT_EQ(s.ReadVector2().x, door->x + 1.5f);
 
     ClientSend::SendChatMessage("hello bot");
     auto line = bot.WaitFor(static_cast<int>(ServerPackets::sendChatMessage));
