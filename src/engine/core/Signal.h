@@ -71,13 +71,16 @@ public:
     Registry& operator=(const Registry&) = delete;
 
     [[nodiscard]] Connection Add(T value, int order = 0) {
-        const uint64_t id = ++core_->nextId;
-        auto& entries = core_->entries;
-        // After every entry of the same or a lower order.
-        const auto at = std::upper_bound(entries.begin(), entries.end(), order,
-                                         [](int o, const std::shared_ptr<Entry>& e) { return o < e->order; });
-        entries.insert(at, std::make_shared<Entry>(Entry{id, order, std::move(value), core_->walking > 0}));
-        return Connection(core_, id);
+        Core& core = *core_;
+        auto entry = std::make_shared<Entry>(Entry{++core.nextId, order, std::move(value)});
+        // Held back while a walk runs: inserting in place would shift the
+        // entries under the walk's index.
+        if (core.walking > 0) {
+            core.pending.push_back(std::move(entry));
+        } else {
+            core.Insert(std::move(entry));
+        }
+        return Connection(core_, core.nextId);
     }
 
     template <typename Fn>
@@ -86,25 +89,28 @@ public:
         const std::shared_ptr<Core> core = core_;
         ++core->walking;
         for (size_t i = 0; i < core->entries.size(); ++i) {
-            // Held: the call may add entries and move the vector.
+            // Held: the call may end the entry.
             const std::shared_ptr<Entry> e = core->entries[i];
-            if (e->removed || e->added) continue;
-            fn(e->value);
+            if (!e->removed) fn(e->value);
         }
-        if (--core->walking == 0) core->Compact();
+        if (--core->walking == 0) core->Settle();
     }
 
     // The entry added last among those of the highest order, or null.
     const T* Last() const {
-        for (auto it = core_->entries.rbegin(); it != core_->entries.rend(); ++it)
-            if (!(*it)->removed) return &(*it)->value;
-        return nullptr;
+        const Entry* best = nullptr;
+        for (const auto* list : {&core_->entries, &core_->pending}) {
+            for (const std::shared_ptr<Entry>& e : *list) {
+                if (!e->removed && (best == nullptr || e->order >= best->order)) best = e.get();
+            }
+        }
+        return best != nullptr ? &best->value : nullptr;
     }
     bool Empty() const { return Last() == nullptr; }
     size_t Size() const {
-        return static_cast<size_t>(
-            std::count_if(core_->entries.begin(), core_->entries.end(),
-                          [](const std::shared_ptr<Entry>& e) { return !e->removed; }));
+        const auto live = [](const std::shared_ptr<Entry>& e) { return !e->removed; };
+        return static_cast<size_t>(std::count_if(core_->entries.begin(), core_->entries.end(), live) +
+                                   std::count_if(core_->pending.begin(), core_->pending.end(), live));
     }
 
 private:
@@ -112,30 +118,41 @@ private:
         uint64_t id;
         int order;
         T value;
-        // Added during a walk: not visited by that walk.
-        bool added = false;
         bool removed = false;
     };
     struct Core final : detail::RegistryCore {
+        // Sorted by order, then by id.
         std::vector<std::shared_ptr<Entry>> entries;
+        // Added during a walk, in id order; joined to `entries` when it ends.
+        std::vector<std::shared_ptr<Entry>> pending;
         uint64_t nextId = 0;
         int walking = 0;
 
+        void Insert(std::shared_ptr<Entry> entry) {
+            // After every entry of the same or a lower order.
+            const auto at =
+                std::upper_bound(entries.begin(), entries.end(), entry->order,
+                                 [](int o, const std::shared_ptr<Entry>& e) { return o < e->order; });
+            entries.insert(at, std::move(entry));
+        }
         void Remove(uint64_t id) override {
-            for (size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i]->id != id) continue;
-                if (walking > 0) {
-                    entries[i]->removed = true;
-                } else {
-                    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+            for (auto* list : {&entries, &pending}) {
+                for (size_t i = 0; i < list->size(); ++i) {
+                    if ((*list)[i]->id != id) continue;
+                    if (walking > 0) {
+                        (*list)[i]->removed = true;
+                    } else {
+                        list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+                    }
+                    return;
                 }
-                return;
             }
         }
-        void Compact() {
+        void Settle() {
             std::erase_if(entries, [](const std::shared_ptr<Entry>& e) { return e->removed; });
-            for (const std::shared_ptr<Entry>& e : entries)
-                e->added = false;
+            for (std::shared_ptr<Entry>& e : pending)
+                if (!e->removed) Insert(std::move(e));
+            pending.clear();
         }
     };
 

@@ -66,6 +66,22 @@ TEST(Signal, ChangesDuringEmitTakeEffectSafely) {
     EXPECT_EQ(calls.size(), 16u);
 }
 
+TEST(Signal, AListenerConnectedAheadOfTheRunningOneDoesNotMakeAnyRunTwice) {
+    Signal<> signal;
+    std::vector<std::string> calls;
+    Connection early;
+    Connection a = signal.Connect([&] {
+        calls.push_back("a");
+        if (!early.Connected()) early = signal.Connect([&] { calls.push_back("early"); }, -1);
+    });
+    Connection b = signal.Connect([&] { calls.push_back("b"); });
+    signal.Emit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    calls.clear();
+    signal.Emit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"early", "a", "b"}));
+}
+
 TEST(Signal, AConnectionOutlivingItsSignalEndsQuietly) {
     Connection c;
     {
