@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     auto& t = reporter.times;
     if (t.contains("BM_Reassembly/1024") && t.contains("BM_Memcpy")) {
         const double ratio = t["BM_Memcpy"] / t["BM_Reassembly/1024"];
-        std::cout << "reassembly of 1 KiB frames runs at " << ratio << " of memcpy's rate (target >= 0.25)\n";
+        std::cout << "reassembly of 1 KiB frames runs at " << ratio << " of memcpy's rate (target >= 0.5)\n";
     }
     if (t.contains("BM_DecompressString") && t.contains("BM_PlainInflate")) {
         const double ratio = t["BM_DecompressString"] / t["BM_PlainInflate"];

@@ -72,7 +72,8 @@ void ClientTcp::StartRead(const std::shared_ptr<Socket>& s, uint64_t generation)
 void ClientTcp::HandleData(std::span<const uint8_t> data) {
     dispatch_.clear();
     CutFrames(receivedData, data, [this](std::vector<uint8_t>&& body) {
-        dispatch_.emplace_back([body = std::move(body)]() mutable { DispatchMessage(std::move(body)); });
+        dispatch_.emplace_back(
+            [body = PooledBody(std::move(body))]() mutable { DispatchMessage(body.Take()); });
     });
     ThreadManager::ExecuteOnMainThread(std::span<MainThreadAction>(dispatch_));
     dispatch_.clear();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "net/BodyPool.h"
 #include "net/Client.h"
 #include "net/ErrorText.h"
 
@@ -77,7 +78,7 @@ void DispatchMessage(std::vector<uint8_t>&& body) {
     } catch (...) {
         engine::Log::Error(DescribeError(std::current_exception()));
     }
-    packet.Dispose();
+    BodyPool::Return(packet.Release());
 }
 
 }  // namespace tessera

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/BodyPool.h"
 #include "protocol/Packet.h"
 
 namespace tessera {
@@ -35,7 +36,7 @@ inline void CheckFrameLength(int32_t length) {
 // - a length above kMaxFrameLength throws (see CheckFrameLength).
 // `emit` receives each complete body in stream order. Only a frame that
 // straddles reads passes through `receivedData`; the others are copied once,
-// straight out of the read.
+// straight out of the read, into a buffer from BodyPool.
 template <typename Emit>
 void CutFrames(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit) {
     size_t pos = 0;
@@ -84,7 +85,7 @@ void CutFrames(Packet& receivedData, std::span<const uint8_t> data, Emit&& emit)
             break;
         }
         const uint8_t* body = data.data() + pos + 4;
-        emit(std::vector<uint8_t>(body, body + length));
+        emit(BodyPool::Copy({body, static_cast<size_t>(length)}));
         pos += 4 + static_cast<size_t>(length);
     }
     receivedData.Reset(true);

@@ -262,6 +262,12 @@ void Packet::Reset(bool shouldReset) {
     }
 }
 
+Packet::Bytes Packet::Release() {
+    Bytes out = std::move(buffer);
+    Dispose();
+    return out;
+}
+
 void Packet::Dispose() {
     if (disposed) return;
     buffer = Bytes();

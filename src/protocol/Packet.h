@@ -85,6 +85,8 @@ public:
     // true: empties the packet. false: un-reads the int read last.
     void Reset(bool shouldReset = true);
     void Dispose();
+    // Hands the bytes over (for reuse of their buffer) and leaves the packet disposed.
+    Bytes Release();
 
     int32_t ReadPos() const { return readPos; }
     bool IsDisposed() const { return disposed; }
