@@ -85,6 +85,9 @@ LoadReport RunLoad(const LoadOptions& options) {
         if (code == 2) code = w.client->Auth(name, options.password, false);
         if (code != 0) {
             fmt::print(stderr, "bot {}: login answered {}\n", i, code);
+            // A connection left without a login would hold one of the few
+            // such slots the server grants an address.
+            w.client.reset();
             continue;
         }
         w.client->RequestWorld(options.world);
