@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PlatformEffector2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "world/BlockAnimator.h"
 #include "world/BlockBurstEffect.h"
@@ -36,6 +37,40 @@ protected:
         return out;
     }
 };
+
+TEST_F(BlockEditingTest, ARowOfBlocksHoldsABodyAndBreakingOneOpensAGap) {
+    for (int x = 1; x <= 8; ++x)
+        Apply(ids::dirt, 100, Vector2(static_cast<float>(x), 2));
+    auto* body = engine::GameObject::Create("Body");
+    body->transform()->SetPosition({4.0f, 5.0f, 0.0f});
+    auto* rb = body->AddComponent<engine::Rigidbody2D>();
+    rb->SetFreezeRotation(true);
+    body->AddComponent<engine::BoxCollider2D>()->SetSize({0.6f, 0.6f});
+    scene.Step(100, engine::Time::fixedDeltaTime);
+    ASSERT_NEAR(body->transform()->position().y, 2.5f + 0.3f, 0.03f);
+    // Inside the row a block keeps only its top and bottom; each still spans its whole tile.
+    EXPECT_EQ(Fg(4, 2).collider->shapeCount(), 2);
+    EXPECT_EQ(Fg(1, 2).collider->shapeCount(), 3);
+    const engine::Rect bounds = Fg(4, 2).collider->bounds();
+    EXPECT_NEAR(bounds.x, 3.5f, 1e-5f);
+    EXPECT_NEAR(bounds.width, 1.0f, 1e-5f);
+    EXPECT_NEAR(bounds.height, 1.0f, 1e-5f);
+
+    Apply(ids::air, 0, Vector2(4, 2));
+    scene.Step(100, engine::Time::fixedDeltaTime);
+    EXPECT_LT(body->transform()->position().y, 1.0f);  // through the gap
+    EXPECT_EQ(Fg(3, 2).collider->shapeCount(), 3);
+    EXPECT_EQ(Fg(5, 2).collider->shapeCount(), 3);
+    EXPECT_FALSE(Fg(4, 2).collider->enabled());
+
+    // Placing it back closes the gap for the next body.
+    Apply(ids::stone, 100, Vector2(4, 2));
+    body->transform()->SetPosition({4.0f, 5.0f, 0.0f});
+    rb->SetVelocity({});
+    scene.Step(100, engine::Time::fixedDeltaTime);
+    EXPECT_NEAR(body->transform()->position().y, 2.5f + 0.3f, 0.03f);
+    EXPECT_EQ(Fg(3, 2).collider->shapeCount(), 2);
+}
 
 TEST_F(BlockEditingTest, CrackStageFollowsRemainingHealth) {
     const struct {
