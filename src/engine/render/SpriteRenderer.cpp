@@ -1,15 +1,82 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/Transform.h"
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
 
+namespace {
+
+struct Shown {
+    std::shared_ptr<Sprite> sprite;  // empty while no renderer shows it
+    size_t renderers = 0;
+};
+
+// Entries are node-based, so renderers can point at them while others come and go. An entry whose
+// last renderer let go stays (empty) for the next sprite at that address: tiles that animate switch
+// sprites every few frames and must not allocate for it. Empty entries are swept once they
+// outnumber the shown ones.
+struct ShownSprites {
+    std::unordered_map<const Sprite*, Shown> entries;
+    size_t empty = 0;
+    const std::shared_ptr<Sprite> none;
+
+    const std::shared_ptr<Sprite>* Hold(std::shared_ptr<Sprite>&& sprite) {
+        if (!sprite) return &none;
+        auto [it, added] = entries.try_emplace(sprite.get());
+        Shown& shown = it->second;
+        if (shown.renderers++ == 0) {
+            if (!added) --empty;
+            shown.sprite = std::move(sprite);
+        }
+        if (added && empty > 1024 && empty > entries.size() / 2) Sweep();
+        return &shown.sprite;
+    }
+
+    void Release(const std::shared_ptr<Sprite>* held) {
+        if (held == &none) return;
+        auto it = entries.find(held->get());
+        if (it == entries.end() || --it->second.renderers > 0) return;
+        ++empty;
+        // Last: the sprite (and maybe its texture) may be freed here.
+        std::shared_ptr<Sprite> last = std::move(it->second.sprite);
+    }
+
+    void Sweep() {
+        std::erase_if(entries, [](const auto& entry) { return entry.second.renderers == 0; });
+        empty = 0;
+    }
+};
+
+ShownSprites& Table() {
+    // Never destroyed: renderers of a scene torn down during exit still let go of their sprites.
+    static ShownSprites* table = new ShownSprites();
+    return *table;
+}
+
+}  // namespace
+
+SpriteRenderer::SpriteRenderer() : sprite_(Table().Hold(nullptr)) {}
+
+SpriteRenderer::SpriteRenderer(std::shared_ptr<Sprite> sprite) : sprite_(Table().Hold(std::move(sprite))) {}
+
+SpriteRenderer::~SpriteRenderer() {
+    Table().Release(sprite_);
+}
+
+size_t SpriteRenderer::shownSpriteCount() {
+    const ShownSprites& table = Table();
+    return table.entries.size() - table.empty;
+}
+
 void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) {
-    if (sprite == sprite_) return;
-    sprite_ = std::move(sprite);
+    if (sprite == *sprite_) return;
+    const std::shared_ptr<Sprite>* previous = sprite_;
+    sprite_ = Table().Hold(std::move(sprite));
+    Table().Release(previous);
     MarkBoundsDirty();
 }
 
@@ -36,8 +103,9 @@ Rect FlippedLocalBounds(const Sprite& sprite, bool flipX, bool flipY) {
 }  // namespace
 
 Rect SpriteRenderer::worldBounds() const {
-    if (!sprite_ || !sprite_->texture()) return {};
-    Rect local = FlippedLocalBounds(*sprite_, flipX_, flipY_);
+    const Sprite* sprite = sprite_->get();
+    if (!sprite || !sprite->texture()) return {};
+    Rect local = FlippedLocalBounds(*sprite, flipX_, flipY_);
     const Transform::Affine& m = transform()->worldMatrix();
     Vector2 corners[4] = {m.Apply({local.xMin(), local.yMin()}), m.Apply({local.xMax(), local.yMin()}),
                           m.Apply({local.xMax(), local.yMax()}), m.Apply({local.xMin(), local.yMax()})};
@@ -52,8 +120,9 @@ Rect SpriteRenderer::worldBounds() const {
 }
 
 void SpriteRenderer::Draw(const RenderView& view) {
-    if (!sprite_ || !sprite_->texture() || color.a <= 0.0f) return;
-    const Sprite& s = *sprite_;
+    const Sprite* sprite = sprite_->get();
+    if (!sprite || !sprite->texture() || color.a <= 0.0f) return;
+    const Sprite& s = *sprite;
     Rect local = s.localBounds();
     float u0 = s.uMin(), u1 = s.uMax(), vTop = s.vTop(), vBottom = s.vBottom();
     if (flipX_) {

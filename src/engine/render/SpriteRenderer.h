@@ -10,13 +10,23 @@ namespace engine {
 
 // Draws a sprite at its object's transform: position, rotation about z and scale (a negative
 // scale mirrors it), tinted by `color`.
+//
+// Tens of thousands of tiles show a few hundred sprites, so a renderer does not keep a shared
+// pointer of its own: it points at one entry of a table of shown sprites (main thread only) that
+// keeps each sprite alive while any renderer shows it.
 class SpriteRenderer : public Renderer {
 public:
-    SpriteRenderer() = default;
-    explicit SpriteRenderer(std::shared_ptr<Sprite> sprite) : sprite_(std::move(sprite)) {}
+    SpriteRenderer();
+    explicit SpriteRenderer(std::shared_ptr<Sprite> sprite);
+    ~SpriteRenderer() override;
+    SpriteRenderer(const SpriteRenderer&) = delete;
+    SpriteRenderer& operator=(const SpriteRenderer&) = delete;
 
-    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+    const std::shared_ptr<Sprite>& sprite() const { return *sprite_; }
     void SetSprite(std::shared_ptr<Sprite> sprite);
+
+    // Distinct sprites some renderer shows (for tests and memory figures).
+    static size_t shownSpriteCount();
 
     Color color = Color::white();
     bool flipX() const { return flipX_; }
@@ -31,7 +41,8 @@ public:
     void Draw(const RenderView& view) override;
 
 private:
-    std::shared_ptr<Sprite> sprite_;
+    // Never null: the table's entry, or an empty pointer shared by renderers without a sprite.
+    const std::shared_ptr<Sprite>* sprite_;
     bool flipX_ = false;
     bool flipY_ = false;
 };

@@ -55,8 +55,19 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace tessera::test {
 namespace {
 
+// Switches its renderer between two sprites every frame, as an animated tile does.
+class Flicker : public engine::Component {
+public:
+    std::shared_ptr<engine::Sprite> a, b;
+    void Update() override {
+        auto* sr = gameObject()->GetComponent<engine::SpriteRenderer>();
+        sr->SetSprite(sr->sprite() == a ? b : a);
+    }
+};
+
 // Stretched, mirrored, tinted and additive sprites across the output's edges, a sprite at its own
-// size and a line: every way the software output draws, from its caches once they are warm.
+// size, an animated sprite and a line: every way the software output draws, from its caches once
+// they are warm.
 TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
     auto tile = Solid(8, 8, engine::Color(0.4f, 0.7f, 0.2f, 0.8f));
     auto sprite = engine::Sprite::Create(tile, {0.5f, 0.5f}, 3.3f);  // about 24 px on screen
@@ -70,6 +81,11 @@ TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
         if (i == 7) sr->SetMaterial(engine::Material::Additive());
     }
     AddSprite("own size", Square(engine::Color::red()), {0, 0, 0});
+    auto* flicker = AddSprite("animated", Square(engine::Color::blue()), {2, 2, 0})
+                        ->gameObject()
+                        ->AddComponent<Flicker>();
+    flicker->a = Square(engine::Color::green());
+    flicker->b = Square(engine::Color::white());
     auto* line = engine::GameObject::Create("line")->AddComponent<engine::LineRenderer>();
     line->SetPositions({{-8, -3, 0}, {8, 3, 0}});
     engine::DebugOverlay::SetVisible(false);

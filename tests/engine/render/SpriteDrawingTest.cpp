@@ -181,5 +181,38 @@ TEST_F(RenderFixture, ChangedTexturePixelsShowAfterApply) {
     EXPECT_TRUE(Near(At(100, 50), kBlue)) << At(100, 50);
 }
 
+// A renderer points at the one shared entry of its sprite: a thousand tiles of one sprite add no
+// owner of it each, and the sprite goes when the last of them does.
+TEST_F(RenderFixture, RenderersOfOneSpriteShareOneHoldOfIt) {
+    auto sprite = Square(engine::Color::red());
+    std::weak_ptr<engine::Sprite> watch = sprite;
+    const size_t shownBefore = engine::SpriteRenderer::shownSpriteCount();
+    std::vector<engine::GameObject*> tiles;
+    for (int i = 0; i < 1000; ++i)
+        tiles.push_back(AddSprite("tile", sprite, {static_cast<float>(i % 20) - 10, 0, 0})->gameObject());
+    EXPECT_EQ(sprite.use_count(), 2) << "the test's pointer and the renderers' one entry";
+    EXPECT_EQ(engine::SpriteRenderer::shownSpriteCount(), shownBefore + 1);
+
+    // Switching between two sprites keeps both alive only while shown.
+    auto other = Square(engine::Color::blue());
+    auto* first = tiles.front()->GetComponent<engine::SpriteRenderer>();
+    first->SetSprite(other);
+    EXPECT_EQ(first->sprite(), other);
+    EXPECT_EQ(other.use_count(), 2);
+    first->SetSprite(sprite);
+    EXPECT_EQ(other.use_count(), 1) << "no renderer shows it any more";
+    first->SetSprite(nullptr);
+    EXPECT_EQ(first->sprite(), nullptr);
+    EXPECT_EQ(first->bounds().width, 0.0f);
+
+    sprite.reset();
+    EXPECT_FALSE(watch.expired()) << "still shown by 999 renderers";
+    for (auto* go : tiles)
+        engine::Destroy(go);
+    scene.Step(1);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(engine::SpriteRenderer::shownSpriteCount(), shownBefore);
+}
+
 }  // namespace
 }  // namespace tessera::test
