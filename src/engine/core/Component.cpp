@@ -6,6 +6,10 @@
 
 namespace engine {
 
+void ComponentDelete::operator()(Component* c) const {
+    if (c && !c->isTransform_) delete c;
+}
+
 Transform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -35,6 +36,14 @@ enum class UpdatePhase : uint8_t { FixedUpdate = 1, Update = 2, LateUpdate = 4 }
 // runs once, so an override must never call the base FixedUpdate, Update or
 // LateUpdate. A type that needs a phase only sometimes leaves and rejoins it
 // with SetUpdatePhase.
+class Component;
+
+// Owns a component unless it is its object's Transform, which lives inside the GameObject.
+struct ComponentDelete {
+    void operator()(Component* c) const;
+};
+using ComponentPtr = std::unique_ptr<Component, ComponentDelete>;
+
 class Component : public Object {
 public:
     Component() = default;
@@ -95,6 +104,7 @@ private:
     friend class Scene;
     friend class Transform;
     friend class PhaseList;
+    friend struct ComponentDelete;
 
     // Creation order among the scene's components; the phase lists are sorted by it.
     uint32_t order_ = 0;

@@ -23,7 +23,7 @@ const SharedName& GameObject::UntaggedTag() {
 
 GameObject::~GameObject() = default;
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(ComponentPtr component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
@@ -33,7 +33,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value || IsPendingDestroy()) return;
     activeSelf_ = value;
-    Transform* p = transform_->parent();
+    Transform* p = transform_.parent();
     scene_->PropagateActive(this, p ? p->gameObject()->activeInHierarchy() : true);
 }
 

@@ -9,10 +9,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/SharedName.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
-class Transform;
 class Scene;
 
 // A scene object: a name, a tag, a layer, an active flag, a Transform and
@@ -27,15 +27,14 @@ public:
     SharedName tag = UntaggedTag();
     int layer = 0;
 
-    Transform* transform() const { return transform_; }
+    Transform* transform() const { return &transform_; }
     Scene* scene() const { return scene_; }
 
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
-        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = owned.get();
+        T* raw = new T(std::forward<Args>(args)...);
         static_cast<Component*>(raw)->typePhases_ = Component::PhasesOf<T>();
-        Attach(std::move(owned));
+        Attach(ComponentPtr(raw));
         return raw;
     }
 
@@ -90,7 +89,8 @@ public:
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The Transform first, then the others in the order added.
+    const std::vector<ComponentPtr>& components() const { return components_; }
 
     GameObject(std::string name, Scene* scene);
     ~GameObject() override;
@@ -101,14 +101,16 @@ private:
     friend class Transform;
     friend class Component;
 
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(ComponentPtr component);
     // Calls fn on this object and its descendants (pre-order) until fn returns false.
     template <typename Fn>
     bool VisitTree(bool includeInactive, Fn&& fn) const;
 
     Scene* scene_ = nullptr;
-    Transform* transform_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
+    // Part of the object, so that an object is one allocation; declared before the
+    // component list, which is destroyed first, so components may read it while they go.
+    mutable Transform transform_;
+    std::vector<ComponentPtr> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     // Components that asked for OnTransformChanged; the transform code skips the scan at zero.
@@ -123,23 +125,21 @@ T* Component::GetComponent() const {
 
 }  // namespace engine
 
-#include "engine/core/Transform.h"
-
 namespace engine {
 
 template <typename Fn>
 bool GameObject::VisitTree(bool includeInactive, Fn&& fn) const {
     if (!includeInactive && !activeInHierarchy_) return true;
     if (!fn(*this)) return false;
-    for (int i = 0; i < transform_->childCount(); ++i) {
-        if (!transform_->GetChild(i)->gameObject()->VisitTree(includeInactive, fn)) return false;
+    for (int i = 0; i < transform_.childCount(); ++i) {
+        if (!transform_.GetChild(i)->gameObject()->VisitTree(includeInactive, fn)) return false;
     }
     return true;
 }
 
 template <typename T>
 T* GameObject::GetComponentInParent() const {
-    for (const Transform* t = transform_; t; t = t->parent()) {
+    for (const Transform* t = &transform_; t; t = t->parent()) {
         if (T* c = t->gameObject()->GetComponent<T>()) return c;
     }
     return nullptr;

@@ -60,16 +60,14 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::move(owned));
     ++liveObjects_;
 
-    auto transform = std::make_unique<Transform>();
-    Transform* t = transform.get();
+    Transform* t = go->transform();
     t->gameObject_ = go;
     t->awoken_ = true;
     t->started_ = true;
-    go->transform_ = t;
-    go->components_.push_back(std::move(transform));
+    go->components_.push_back(ComponentPtr(t));
     if (parent) {
         t->parent_ = parent;
-        parent->children_.push_back(t);
+        parent->Children().push_back(t);
         go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
     } else {
         roots_.push_back(t);
@@ -138,9 +136,10 @@ void Scene::PropagateActive(GameObject* go, bool parentActive) {
             }
         }
     }
-    Transform* t = go->transform_;
-    for (size_t i = 0; i < t->children_.size(); ++i) {
-        Transform* child = t->children_[i];
+    Transform* t = go->transform();
+    const auto& children = t->ChildList();
+    for (size_t i = 0; i < children.size(); ++i) {
+        Transform* child = children[i];
         if (child && !child->gameObject()->dead_) PropagateActive(child->gameObject(), now);
     }
 }
@@ -290,16 +289,17 @@ void Scene::MarkTreeDead(GameObject* go, std::vector<GameObject*>& out) {
         }
         KillComponent(c);
     }
-    Transform* t = go->transform_;
-    for (size_t i = 0; i < t->children_.size(); ++i)
-        MarkTreeDead(t->children_[i]->gameObject(), out);
+    Transform* t = go->transform();
+    const auto& children = t->ChildList();
+    for (size_t i = 0; i < children.size(); ++i)
+        MarkTreeDead(children[i]->gameObject(), out);
 }
 
 void Scene::ReleaseObjects(std::vector<GameObject*>& dying) {
     // Detach every dying root from a living parent; each parent is compacted once.
     std::vector<Transform*> parents;
     for (GameObject* go : dying) {
-        Transform* p = go->transform_->parent_;
+        Transform* p = go->transform()->parent_;
         if (p == nullptr) {
             rootsNeedCompaction_ = true;
         } else if (!p->gameObject()->dead_ && !p->childrenNeedCompaction_) {
@@ -309,8 +309,7 @@ void Scene::ReleaseObjects(std::vector<GameObject*>& dying) {
     }
     auto isDead = [](Transform* t) { return t->gameObject()->dead_; };
     for (Transform* p : parents) {
-        p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), isDead),
-                           p->children_.end());
+        std::erase_if(p->Children(), isDead);
         p->childrenNeedCompaction_ = false;
     }
     if (rootsNeedCompaction_) {
@@ -365,9 +364,9 @@ void Scene::FlushDestroys() {
             GameObject* go = c->gameObject_;
             if (go->dead_) continue;  // its object went too; released with it
             auto& list = go->components_;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const std::unique_ptr<Component>& p) { return p.get() == c; }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [&](const ComponentPtr& p) { return p.get() == c; }),
+                list.end());
         }
         ReleaseObjects(dying);
     }
@@ -389,8 +388,7 @@ void Scene::DestroyImmediate(Object* object) {
     }
     KillComponent(c);
     auto& list = c->gameObject_->components_;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const ComponentPtr& p) { return p.get() == c; }),
                list.end());
 }
 

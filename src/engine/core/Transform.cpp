@@ -14,9 +14,13 @@ namespace {
 uint64_t g_versionCounter = 0;
 
 Transform::Affine Compose(Vector3 position, float degrees, Vector3 scale) {
-    float rad = degrees * Mathf::Deg2Rad;
-    float cs = std::cos(rad);
-    float sn = std::sin(rad);
+    float cs = 1.0f;
+    float sn = 0.0f;
+    if (degrees != 0.0f) {
+        float rad = degrees * Mathf::Deg2Rad;
+        cs = std::cos(rad);
+        sn = std::sin(rad);
+    }
     Transform::Affine m;
     m.a = cs * scale.x;
     m.b = sn * scale.x;
@@ -63,13 +67,28 @@ Transform::Affine Transform::Affine::operator*(const Affine& o) const {
     return r;
 }
 
+Transform::Transform() : Component(true) {}
+
+// Walks the subtree even when this transform was already dirty, so every
+// descendant gets a new version.
+void Transform::ForceMarkDirty() {
+    if (branch_) branch_->dirty = false;
+    MarkDirty();
+}
+
+Transform::~Transform() = default;
+
 void Transform::MarkDirty() {
-    if (dirty_) return;
-    dirty_ = true;
+    if (branch_) {
+        if (branch_->dirty) return;
+        branch_->dirty = true;
+    }
     version_ = ++g_versionCounter;
     if (GameObject* go = gameObject(); go && go->transformListeners_ > 0) NotifyListeners(*go);
-    for (Transform* child : children_)
-        child->MarkDirty();
+    if (branch_) {
+        for (Transform* child : branch_->children)
+            child->MarkDirty();
+    }
 }
 
 void Transform::NotifyListeners(GameObject& go) {
@@ -78,49 +97,82 @@ void Transform::NotifyListeners(GameObject& go) {
     }
 }
 
-void Transform::Refresh() const {
-    if (!dirty_) return;
+Transform::World Transform::ComputeWorld() const {
+    if (branch_) return CachedWorld();
+    World w;
     Affine local = Compose(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        parent_->Refresh();
-        world_ = parent_->world_ * local;
-        worldZ_ = parent_->worldZ_ + localPosition_.z;
-        bool mirrored = parent_->world_.Determinant() < 0.0f;
-        worldRotation_ = parent_->worldRotation_ + (mirrored ? -localRotation_ : localRotation_);
-        lossyScale_ = Vector3::Scale(parent_->lossyScale_, localScale_);
+        const World& p = parent_->CachedWorld();
+        w.matrix = p.matrix * local;
+        w.z = p.z + localPosition_.z;
+        bool mirrored = p.matrix.Determinant() < 0.0f;
+        w.rotation = p.rotation + (mirrored ? -localRotation_ : localRotation_);
+        w.lossyScale = Vector3::Scale(p.lossyScale, localScale_);
     } else {
-        world_ = local;
-        worldZ_ = localPosition_.z;
-        worldRotation_ = localRotation_;
-        lossyScale_ = localScale_;
+        w.matrix = local;
+        w.z = localPosition_.z;
+        w.rotation = localRotation_;
+        w.lossyScale = localScale_;
     }
-    dirty_ = false;
+    return w;
+}
+
+const Transform::World& Transform::CachedWorld() const {
+    Branch& b = *branch_;
+    if (!b.dirty) return b.world;
+    Affine local = Compose(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        const World& p = parent_->CachedWorld();
+        b.world.matrix = p.matrix * local;
+        b.world.z = p.z + localPosition_.z;
+        bool mirrored = p.matrix.Determinant() < 0.0f;
+        b.world.rotation = p.rotation + (mirrored ? -localRotation_ : localRotation_);
+        b.world.lossyScale = Vector3::Scale(p.lossyScale, localScale_);
+    } else {
+        b.world.matrix = local;
+        b.world.z = localPosition_.z;
+        b.world.rotation = localRotation_;
+        b.world.lossyScale = localScale_;
+    }
+    b.dirty = false;
+    return b.world;
+}
+
+std::vector<Transform*>& Transform::Children() {
+    if (!branch_) {
+        // Filled at once: a clean cache reports its next change to listeners, as a leaf would.
+        branch_ = std::make_unique<Branch>();
+        CachedWorld();
+    }
+    return branch_->children;
+}
+
+const std::vector<Transform*>& Transform::ChildList() const {
+    static const std::vector<Transform*> none;
+    return branch_ ? branch_->children : none;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
     if (p == localPosition_) return;
     localPosition_ = p;
-    dirty_ = false;  // force the subtree walk so every descendant gets a new version
-    MarkDirty();
+    ForceMarkDirty();
 }
 
 void Transform::SetLocalEulerZ(float degrees) {
     if (degrees == localRotation_) return;
     localRotation_ = degrees;
-    dirty_ = false;
-    MarkDirty();
+    ForceMarkDirty();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
     if (s == localScale_) return;
     localScale_ = s;
-    dirty_ = false;
-    MarkDirty();
+    ForceMarkDirty();
 }
 
 Vector3 Transform::position() const {
-    Refresh();
-    return {world_.tx, world_.ty, worldZ_};
+    const World w = ComputeWorld();
+    return {w.matrix.tx, w.matrix.ty, w.z};
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -128,14 +180,13 @@ void Transform::SetPosition(Vector3 p) {
         SetLocalPosition(p);
         return;
     }
-    parent_->Refresh();
-    Vector2 local = parent_->world_.Inverse().Apply({p.x, p.y});
-    SetLocalPosition({local.x, local.y, p.z - parent_->worldZ_});
+    const World& pw = parent_->CachedWorld();
+    Vector2 local = pw.matrix.Inverse().Apply({p.x, p.y});
+    SetLocalPosition({local.x, local.y, p.z - pw.z});
 }
 
 float Transform::eulerZ() const {
-    Refresh();
-    return worldRotation_;
+    return ComputeWorld().rotation;
 }
 
 void Transform::SetEulerZ(float degrees) {
@@ -143,20 +194,18 @@ void Transform::SetEulerZ(float degrees) {
         SetLocalEulerZ(degrees);
         return;
     }
-    parent_->Refresh();
-    bool mirrored = parent_->world_.Determinant() < 0.0f;
-    float local = degrees - parent_->worldRotation_;
+    const World& pw = parent_->CachedWorld();
+    bool mirrored = pw.matrix.Determinant() < 0.0f;
+    float local = degrees - pw.rotation;
     SetLocalEulerZ(mirrored ? -local : local);
 }
 
 Vector3 Transform::lossyScale() const {
-    Refresh();
-    return lossyScale_;
+    return ComputeWorld().lossyScale;
 }
 
-const Transform::Affine& Transform::worldMatrix() const {
-    Refresh();
-    return world_;
+Transform::Affine Transform::worldMatrix() const {
+    return ComputeWorld().matrix;
 }
 
 Vector2 Transform::TransformPoint(Vector2 local) const {
@@ -172,12 +221,13 @@ Vector2 Transform::TransformVector(Vector2 local) const {
 }
 
 uint64_t Transform::version() const {
-    Refresh();
+    // A read leaves a cached transform clean, so its next change is a new version.
+    if (branch_) CachedWorld();
     return version_;
 }
 
 std::vector<Transform*>& Transform::Siblings() const {
-    return parent_ ? parent_->children_ : gameObject()->scene()->roots_;
+    return parent_ ? parent_->Children() : gameObject()->scene()->roots_;
 }
 
 bool Transform::IsChildOf(const Transform* other) const {
@@ -195,7 +245,8 @@ Transform* Transform::root() const {
 }
 
 Transform* Transform::Find(std::string_view childName) const {
-    for (Transform* c : children_) {
+    if (!branch_) return nullptr;
+    for (Transform* c : branch_->children) {
         if (!c->gameObject()->IsPendingDestroy() && c->gameObject()->name == childName) return c;
     }
     return nullptr;
@@ -224,13 +275,11 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         } else {
             localScale_ = worldScale;
         }
-        dirty_ = false;
-        MarkDirty();
+        ForceMarkDirty();
         SetEulerZ(worldRot);
         SetPosition(worldPos);
     }
-    dirty_ = false;
-    MarkDirty();
+    ForceMarkDirty();
 
     GameObject* go = gameObject();
     scene->PropagateActive(go, parent_ ? parent_->gameObject()->activeInHierarchy() : true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -10,12 +11,15 @@
 namespace engine {
 
 // Position, rotation about z (degrees) and 3D scale, relative to the parent.
-// World values are computed lazily and cached; a change marks the subtree dirty.
-// Invariant: a dirty transform's descendants are all dirty.
+// A transform with children keeps them and its world values in a separate
+// block, computed lazily and cached; a change marks the subtree dirty.
+// Invariant: a dirty cached transform's descendants are all dirty or uncached.
+// A transform without children (tens of thousands of tiles) has no block: its
+// world values are composed from its parent's cache when read.
 class Transform final : public Component {
 public:
-    Transform() : Component(true) {}
-    ~Transform() override = default;
+    Transform();
+    ~Transform() override;
 
     Vector3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 p);
@@ -41,8 +45,8 @@ public:
     // are kept, otherwise the local values are. A parent inside this subtree is refused.
     bool SetParent(Transform* newParent, bool worldPositionStays = true);
     Transform* root() const;
-    int childCount() const { return static_cast<int>(children_.size()); }
-    Transform* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
+    int childCount() const { return branch_ ? static_cast<int>(branch_->children.size()) : 0; }
+    Transform* GetChild(int index) const { return branch_->children[static_cast<size_t>(index)]; }
     Transform* Find(std::string_view childName) const;  // direct children only
     bool IsChildOf(const Transform* other) const;       // true for itself too
 
@@ -63,30 +67,42 @@ public:
         Affine Inverse() const;
         Affine operator*(const Affine& o) const;
     };
-    const Affine& worldMatrix() const;
+    Affine worldMatrix() const;
 
 private:
     friend class GameObject;
     friend class Scene;
 
+    struct World {
+        Affine matrix;
+        float z = 0.0f;
+        float rotation = 0.0f;
+        Vector3 lossyScale{1.0f, 1.0f, 1.0f};
+    };
+    // Children and the cached world values of a transform that has children.
+    struct Branch {
+        std::vector<Transform*> children;
+        World world;
+        bool dirty = true;
+    };
+
     void MarkDirty();
+    void ForceMarkDirty();
     static void NotifyListeners(GameObject& go);
-    void Refresh() const;
+    // The world values: the cache of a branch, composed anew for a leaf.
+    World ComputeWorld() const;
+    const World& CachedWorld() const;     // branches only
+    std::vector<Transform*>& Children();  // makes this a branch
+    const std::vector<Transform*>& ChildList() const;
     std::vector<Transform*>& Siblings() const;
 
     Vector3 localPosition_;
     float localRotation_ = 0.0f;
     Vector3 localScale_{1.0f, 1.0f, 1.0f};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-
-    mutable Affine world_;
-    mutable float worldZ_ = 0.0f;
-    mutable float worldRotation_ = 0.0f;
-    mutable Vector3 lossyScale_{1.0f, 1.0f, 1.0f};
-    mutable bool dirty_ = true;
-    mutable uint64_t version_ = 0;
     bool childrenNeedCompaction_ = false;
+    Transform* parent_ = nullptr;
+    std::unique_ptr<Branch> branch_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine
