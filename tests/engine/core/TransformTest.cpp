@@ -147,4 +147,39 @@ TEST(Transform, ChangeListenersHearTheirOwnAndAncestorChangesUntilTheyStop) {
     root->SetLocalPosition({1, 1, 0});  // a destroyed listener is never called
 }
 
+TEST(Transform, AChildlessTransformThatBecomesAParentKeepsReportingChanges) {
+    TestScene t;
+    Transform* root = GameObject::Create("root")->transform();
+    GameObject* leaf = GameObject::Create("leaf", root);
+    auto* watcher = leaf->AddComponent<PlacementWatcher>();
+    watcher->Watch(true);
+    leaf->transform()->SetLocalPosition({1, 0, 0});
+    ASSERT_EQ(watcher->notices, 1);
+
+    // Unread since that change, the leaf now gets a child of its own.
+    Transform* grandchild = GameObject::Create("grandchild", leaf->transform())->transform();
+    grandchild->SetLocalPosition({0, 1, 0});
+    root->SetLocalPosition({10, 0, 0});
+    EXPECT_EQ(watcher->notices, 2);
+    ExpectNear(leaf->transform()->position(), {11, 0, 0});
+    ExpectNear(grandchild->position(), {11, 1, 0});
+
+    // A rotated and mirrored parent, read through the child and the grandchild.
+    root->SetLocalEulerZ(90);
+    root->SetLocalScale({-1, 1, 1});
+    ExpectNear(leaf->transform()->position(), {10, -1, 0});
+    ExpectNear(grandchild->position(), {9, -1, 0});
+    EXPECT_NEAR(grandchild->eulerZ(), 90, 1e-4f);
+    ExpectNear(grandchild->lossyScale(), {-1, 1, 1});
+    EXPECT_GT(watcher->notices, 2);
+
+    // Back to a leaf: the last child leaves, and changes still arrive.
+    const int before = watcher->notices;
+    DestroyImmediate(grandchild->gameObject());
+    EXPECT_EQ(leaf->transform()->childCount(), 0);
+    root->SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(watcher->notices, before + 1);
+    ExpectNear(leaf->transform()->position(), {0, -1, 0});
+}
+
 }  // namespace
