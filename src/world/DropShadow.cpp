@@ -9,16 +9,24 @@
 
 namespace tessera {
 
+DropShadow::DropShadow(engine::Vector2 offset, bool isStatic, engine::SpriteRenderer* owner)
+    : ShadowOffset(offset), spriteRenderer(owner), isStatic_(isStatic) {
+    if (isStatic_) SetUpdatePhase(engine::UpdatePhase::LateUpdate, false);
+}
+
 void DropShadow::Awake() {
     GameManager* gm = GameManager::instance;
     if (gm != nullptr) {
-        listIndex_ = gm->dropShadows.size();
+        listIndex_ = static_cast<uint32_t>(gm->dropShadows.size());
         gm->dropShadows.push_back(this);
         listed_ = true;
     }
     isCostume_ = gameObject()->CompareTag("Costume");
-    auto* owner = GetComponent<engine::SpriteRenderer>();
-    spriteRenderer = owner;
+    engine::SpriteRenderer* owner = spriteRenderer.Get();
+    if (owner == nullptr || owner->gameObject() != gameObject()) {
+        owner = GetComponent<engine::SpriteRenderer>();
+        spriteRenderer = owner;
+    }
     engine::Transform* parent = gm ? gm->transform() : nullptr;
     auto* shadow = engine::GameObject::Create("Shadow", parent);
     shadowObject = shadow;

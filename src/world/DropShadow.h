@@ -23,10 +23,9 @@ public:
     // A static shadow belongs to an owner that never moves by itself (a
     // tile): it skips the per-frame check and is synced by whoever changes the
     // owner's sprite (Sync), which tens of thousands of tiles make worth it.
-    explicit DropShadow(engine::Vector2 offset, bool isStatic = false)
-        : ShadowOffset(offset), isStatic_(isStatic) {
-        if (isStatic_) SetUpdatePhase(engine::UpdatePhase::LateUpdate, false);
-    }
+    // `owner`, when given, is the object's renderer, which spares the search for it.
+    explicit DropShadow(engine::Vector2 offset, bool isStatic = false,
+                        engine::SpriteRenderer* owner = nullptr);
 
     engine::Vector2 ShadowOffset{0.1f, -0.1f};
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
@@ -51,10 +50,11 @@ public:
 
 private:
     void Unlist();
-    size_t listIndex_ = 0;
+    uint64_t seenVersion_ = 0;
+    // GameManager::dropShadows is far below 2^32 long (one entry per tile and player).
+    uint32_t listIndex_ = 0;
     bool isStatic_ = false;
     bool isCostume_ = false;
-    uint64_t seenVersion_ = 0;
     bool listed_ = false;
 };
 

@@ -299,7 +299,7 @@ void WorldManager::SetDropShadow(Block& cell, int layer, int oldID, int newID) {
     }
     if (newID != oldID && newID != 0) {
         if (!shadow) {
-            go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f}, true);
+            go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f}, true, cell.renderer.Get());
             cell.parts |= kShadowPart;
         }
     } else if (newID == 0 && oldID != 0) {
