@@ -6,12 +6,18 @@
 //   bench_world_frame [google benchmark flags]   (assets from the build tree)
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -149,6 +155,50 @@ void BM_WorldFrameDrawingOff(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldFrameDrawingOff)->Unit(benchmark::kMillisecond);
 
+// Start-up decoding of the largest picture of the pack through the texture loader, against the
+// image decoder alone on the same bytes: what the loader adds (reading, checks, the RGBA layout).
+std::string LargestSheet() {
+    std::string best;
+    std::uintmax_t bestSize = 0;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TESSERA_DEFAULT_ASSETS_DIR) + "/sheets", ec)) {
+        if (entry.path().extension() == ".png" && entry.file_size() > bestSize) {
+            bestSize = entry.file_size();
+            best = entry.path().string();
+        }
+    }
+    return best;
+}
+
+void BM_LoadSheetTexture(benchmark::State& state) {
+    const std::string path = LargestSheet();
+    if (path.empty()) {
+        state.SkipWithError("generated assets not found; build the asset target first");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Texture::LoadFile(path));
+}
+BENCHMARK(BM_LoadSheetTexture)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeSheetOnly(benchmark::State& state) {
+    const std::string path = LargestSheet();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        state.SkipWithError("generated assets not found; build the asset target first");
+        return;
+    }
+    for (auto _ : state) {
+        SDL_Surface* surface =
+            IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "PNG");
+        benchmark::DoNotOptimize(surface);
+        SDL_FreeSurface(surface);
+    }
+}
+BENCHMARK(BM_DecodeSheetOnly)->Unit(benchmark::kMillisecond);
+
 class DifferenceReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -171,6 +221,11 @@ int main(int argc, char** argv) {
     if (t.contains("BM_HeadlessWorldFrame") && t.contains("BM_WorldFrameDrawingOff")) {
         std::cout << "drawing a 1280 x 720 world frame offscreen adds "
                   << t["BM_HeadlessWorldFrame"] - t["BM_WorldFrameDrawingOff"] << " ms (aim <= 3)\n";
+    }
+    if (t.contains("BM_LoadSheetTexture") && t.contains("BM_DecodeSheetOnly")) {
+        std::cout << "loading the largest sheet as a texture takes "
+                  << t["BM_LoadSheetTexture"] / t["BM_DecodeSheetOnly"]
+                  << "x the time of decoding it alone\n";
     }
     benchmark::Shutdown();
     return 0;
