@@ -9,6 +9,7 @@ namespace {
 // Texture coordinates are products of texel counts and reciprocals; a texel edge comes back within a
 // few thousandths of a texel.
 constexpr float kTexelSlack = 1e-3f;
+constexpr float kMaxCopyCoordinate = 1 << 24;
 
 bool WholeTexel(float texels, int& out) {
     const float rounded = std::round(texels);
@@ -36,8 +37,11 @@ bool MatchCopyQuad(std::span<const Vertex> vertices, std::span<const uint32_t> i
         return false;
     if (tl.uv.y != tr.uv.y || bl.uv.y != br.uv.y || tl.uv.x != bl.uv.x || tr.uv.x != br.uv.x) return false;
     if (!(tl.color == tr.color) || !(tl.color == br.color) || !(tl.color == bl.color)) return false;
-    if (!std::isfinite(tl.position.x) || !std::isfinite(tl.position.y) || !std::isfinite(br.position.x) ||
-        !std::isfinite(br.position.y))
+    // Copies are placed in whole pixels of int range; anything beyond it (or not a number) is left
+    // to the triangle path.
+    const auto placeable = [](float v) { return std::fabs(v) < kMaxCopyCoordinate; };
+    if (!placeable(tl.position.x) || !placeable(tl.position.y) || !placeable(br.position.x) ||
+        !placeable(br.position.y))
         return false;
     if (tl.position.x == tr.position.x || tl.position.y == bl.position.y) return false;
 

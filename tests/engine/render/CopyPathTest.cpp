@@ -48,6 +48,8 @@ TEST(CopyQuad, AxisAlignedQuadsOfWholeTexelsAreCopiesWithTheirMirroring) {
         {"between texel edges", Quad(0, 0, 8, 8, 0.1f, 0, 0.5f, 1), false},
         {"outside the texture", Quad(0, 0, 8, 8, 0.5f, 0, 1.5f, 1), false},
         {"no width", Quad(5, 0, 5, 8, 0, 0, 1, 1), false},
+        {"beyond any output", Quad(-3e9f, 0, 3e9f, 8, 0, 0, 1, 1), false},
+        {"not a number", Quad(std::nanf(""), 0, 8, 8, 0, 0, 1, 1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
