@@ -331,7 +331,8 @@ void UpdateCanvases() {
         RectTransform* root = RectTransform::Of(canvas->gameObject());
         if (!root) continue;
         RectTransform::SyncTree(canvas->transform());
-        LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+        // A screen without groups or fitters is placed by its anchors alone.
+        if (LayoutRebuilder::NeedsLayoutPasses(root)) LayoutRebuilder::ForceRebuildLayoutImmediate(root);
     }
 }
 

@@ -149,6 +149,8 @@ namespace LayoutRebuilder {
 
 // Runs the four layout passes over the subtree at once.
 void ForceRebuildLayoutImmediate(RectTransform* root);
+// Whether the subtree holds a live layout controller; without one the passes change nothing.
+bool NeedsLayoutPasses(RectTransform* root);
 
 }  // namespace LayoutRebuilder
 

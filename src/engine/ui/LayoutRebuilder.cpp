@@ -43,9 +43,29 @@ void ControlTree(Transform* t, bool horizontal) {
         ControlTree(t->GetChild(i), horizontal);
 }
 
+// Whether any live, enabled layout controller (a group or a fitter) sits in the tree:
+// without one, the layout passes compute sizes nobody applies.
+bool HasControllers(Transform* t) {
+    GameObject* go = t->gameObject();
+    if (!Live(go)) return false;
+    UIParts scratch;
+    const UIParts& parts = UIParts::Of(go, scratch);
+    for (const auto& [c, lc] : parts.controllers) {
+        if (!c->IsPendingDestroy() && c->enabled()) return true;
+    }
+    for (int i = 0; i < t->childCount(); ++i) {
+        if (HasControllers(t->GetChild(i))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace LayoutRebuilder {
+
+bool NeedsLayoutPasses(RectTransform* root) {
+    return root && HasControllers(root->transform());
+}
 
 void ForceRebuildLayoutImmediate(RectTransform* root) {
     if (!root) return;

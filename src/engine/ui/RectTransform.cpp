@@ -13,8 +13,11 @@ namespace engine {
 
 RectTransform* RectTransform::Of(const GameObject* go) {
     if (!go) return nullptr;
-    // The class is final, so an exact type check finds it without a cast search.
-    for (const auto& c : go->components()) {
+    // The class is final, so an exact type check finds it without a cast search. The
+    // Transform, always first, is skipped: comparing against it would cost a name compare.
+    const auto& comps = go->components();
+    for (size_t i = 1; i < comps.size(); ++i) {
+        const auto& c = comps[i];
         const Component& component = *c;
         if (typeid(component) == typeid(RectTransform) && !component.IsPendingDestroy())
             return static_cast<RectTransform*>(c.get());

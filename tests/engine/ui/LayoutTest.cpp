@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/FlowLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
@@ -38,6 +39,14 @@ protected:
         child->GetWorldCorners(c);
         return {c[1].x - p[1].x, p[1].y - c[1].y};
     }
+};
+
+// Counts the layout passes that ask it for its sizes.
+class CountingElement final : public engine::Component, public engine::ILayoutElement {
+public:
+    void CalculateLayoutInputHorizontal() override { ++asked; }
+    float preferredHeight() const override { return 30.0f; }
+    int asked = 0;
 };
 
 ::testing::AssertionResult At(Vector2 got, Vector2 want) {
@@ -237,6 +246,33 @@ TEST_F(LayoutTest, IgnoredAndInactiveChildrenAreLeftOut) {
     ForceRebuildLayoutImmediate(box);
     EXPECT_TRUE(At(TopLeft(box, a), {0, 0}));
     EXPECT_TRUE(At(TopLeft(box, b), {100, 0}));
+}
+
+TEST_F(LayoutTest, AScreenWithoutGroupsOrFittersSkipsTheLayoutPassesUntilOneJoins) {
+    RectTransform* box = Container({200, 200});
+    RectTransform* a = Child(box, {50, 10}, "A");
+    RectTransform* b = Child(box, {50, 10}, "B");
+    auto* counted = a->gameObject()->AddComponent<CountingElement>();
+    b->gameObject()->AddComponent<CountingElement>();
+    a->SetAnchoredPosition({0, 0});
+    b->SetAnchoredPosition({0, 0});
+    engine::UpdateCanvases();
+    engine::UpdateCanvases();
+    EXPECT_EQ(counted->asked, 0);
+    EXPECT_TRUE(At(TopLeft(box, a), TopLeft(box, b)));  // placed by their anchors alone
+
+    // A group joins: from the next update its children are laid out, one under the other.
+    auto* group = box->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+    group->childControlHeight = true;
+    group->childForceExpandHeight = false;
+    engine::UpdateCanvases();
+    EXPECT_EQ(counted->asked, 1);
+    EXPECT_TRUE(At(TopLeft(box, a), {0, 0}));
+    EXPECT_TRUE(At(TopLeft(box, b), {0, 30}));
+
+    group->SetEnabled(false);
+    engine::UpdateCanvases();
+    EXPECT_EQ(counted->asked, 1);
 }
 
 }  // namespace
