@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/WorkerClock.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
@@ -46,6 +47,9 @@ class World {
 public:
     explicit World(int remotes) {
         engine::Log::SetStderr(false);
+        // The frame clocks run on the real clock, as in the game: a manual
+        // clock would wake every clock thread on every frame.
+        engine::WorkerClock::SetManual(false);
         engine::Resources::SetRoot(TESSERA_ASSETS_DIR);
         Client::myId = 1;
         auto* cam = engine::GameObject::Create("Main Camera");

@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/core/WorkerClock.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Resources.h"
@@ -18,6 +17,7 @@
 #include "net/Client.h"
 #include "net/ThreadManager.h"
 #include "players/AnimationSystem.h"
+#include "players/FrameClock.h"
 #include "players/NicknameText.h"
 
 namespace tessera {
@@ -149,10 +149,9 @@ void PlayerManager::TakeOffAndLanding() {
 }
 
 void PlayerManager::StopFrameClock() {
-    if (!currentThread.joinable()) return;
-    currentThread.request_stop();
-    // The clock only sleeps and posts; a stop ends its sleep at once.
-    currentThread.join();
+    if (currentThread == 0) return;
+    FrameClock::Shared().Stop(currentThread);
+    currentThread = 0;
 }
 
 void PlayerManager::ChangeAnimation(int _animationID) {
@@ -164,20 +163,24 @@ void PlayerManager::ChangeAnimation(int _animationID) {
     if (body != nullptr) body->currentID = _animationID;
     StopFrameClock();
     currentFrame = 0;
-    // The frame count is read here, on the main thread: the body's lists are
-    // scene data that never change size, so the clock needs no other access.
-    const int frames = body ? body->FrameCount(_animationID) : 0;
     const engine::Ref<PlayerManager> self = this;
-    currentThread = std::jthread([this, self, frames](std::stop_token stop) {
-        while (!stop.stop_requested()) {
-            ThreadManager::ExecuteOnMainThread([self] {
-                if (PlayerManager* player = self.Get()) player->ApplyFrame();
-            });
-            if (!engine::WorkerClock::SleepFor(stop, kFrameSeconds)) break;
-            int next = currentFrame.load() + 1;
-            if (next >= frames) next = 0;
-            currentFrame = next;
-        }
+    auto post = [self] {
+        ThreadManager::ExecuteOnMainThread([self] {
+            if (PlayerManager* player = self.Get()) player->ApplyFrame();
+        });
+    };
+    // The first frame goes out now, then one every 200 ms. The frame count is
+    // read here, on the main thread: the body's lists are scene data that
+    // never change size, so the clock needs no other access. The tick runs
+    // only while the clock is not stopped, and stopping happens before this
+    // record goes, so `this` is alive whenever it runs.
+    post();
+    const int frames = body ? body->FrameCount(_animationID) : 0;
+    currentThread = FrameClock::Shared().Start(kFrameSeconds, [this, frames, post] {
+        int next = currentFrame.load() + 1;
+        if (next >= frames) next = 0;
+        currentFrame = next;
+        post();
     });
 }
 

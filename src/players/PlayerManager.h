@@ -2,9 +2,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -50,7 +50,8 @@ public:
     engine::Vector2 position;
     std::atomic<int> currentFrame{0};
     std::atomic<int> currentAnimation{0};
-    std::jthread currentThread;
+    // The player's frame clock on the shared clock thread; 0 while stopped.
+    uint64_t currentThread = 0;
     engine::Vector2 lastPosition;
     float checkIsGroundedLength = 0.1f;
     bool lastIsGrounded = false;

@@ -24,6 +24,7 @@
 #include "players/Players.h"
 #include "protocol/Packet.h"
 #include "scene/Screens.h"
+#include "support/RecordingEffects.h"
 #include "support/TestScene.h"
 #include "world/WorldManager.h"
 
@@ -93,7 +94,7 @@ protected:
         gm->InitializeTextures(engine::Texture::Create(32 * 32, 32 * 26));
         wm = engine::GameObject::Create("WorldManager")->AddComponent<WorldManager>();
         scene::BuildPlayerObjects(*gm);
-        GameManager::effectPlayer = [this](int id, engine::Vector2 p) { effects.emplace_back(id, p); };
+        EffectPlayer::Install(std::make_unique<RecordingEffects>(effects));
         PlayerServices::Install(std::make_unique<RecordingServices>(services));
     }
 
@@ -103,7 +104,7 @@ protected:
     void TearDown() override {
         Players::DestroyAll();
         scene.Step(1, 0.0);
-        GameManager::effectPlayer = nullptr;
+        EffectPlayer::Install(nullptr);
         PlayerServices::Install(nullptr);
         LocalPlayer::Clear();
         ThreadManager::ClearPending();

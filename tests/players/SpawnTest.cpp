@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "players/AnimationSystem.h"
+#include "players/FrameClock.h"
 #include "players/MovementManager.h"
 #include "players/PetManager.h"
 
@@ -287,9 +288,9 @@ TEST_F(Spawning, TheFrameClockShowsAFrameEvery200MsAndStopsWithItsPlayer) {
     for (auto& f : frames)
         f = engine::Sprite::Create(engine::Texture::Create(4, 4));
     auto shown = [&] { return bob->bodyRenderer()->sprite(); };
-    ASSERT_TRUE(WaitFor([] { return engine::WorkerClock::Sleepers() == 2; }));
+    ASSERT_TRUE(WaitFor([] { return engine::WorkerClock::Sleepers() == 1; }));
     engine::WorkerClock::Advance(0.2);
-    ASSERT_TRUE(WaitFor([&] { return bob->currentFrame == 1 && engine::WorkerClock::Sleepers() == 2; }))
+    ASSERT_TRUE(WaitFor([&] { return bob->currentFrame == 1 && engine::WorkerClock::Sleepers() == 1; }))
         << bob->currentFrame << " " << engine::WorkerClock::Sleepers() << " " << engine::WorkerClock::Now();
     scene.Step(1, 0.0);
     EXPECT_EQ(shown(), frames[1]);
@@ -298,7 +299,7 @@ TEST_F(Spawning, TheFrameClockShowsAFrameEvery200MsAndStopsWithItsPlayer) {
         const int expected = static_cast<int>((i + 2) % frames.size());
         engine::WorkerClock::Advance(0.2);
         ASSERT_TRUE(WaitFor([&] {
-            return bob->currentFrame == expected && engine::WorkerClock::Sleepers() == 2;
+            return bob->currentFrame == expected && engine::WorkerClock::Sleepers() == 1;
         })) << i;
     }
 
@@ -306,13 +307,13 @@ TEST_F(Spawning, TheFrameClockShowsAFrameEvery200MsAndStopsWithItsPlayer) {
     scene.Step(1, 0.0);
     ThreadManager::ClearPending();
     ASSERT_TRUE(Players::Disconnect(2, true));
-    EXPECT_EQ(engine::WorkerClock::Sleepers(), 1);
     engine::WorkerClock::Advance(0.2);
     ASSERT_TRUE(
         WaitFor([] { return engine::WorkerClock::Sleepers() == 1 && ThreadManager::PendingCount() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ThreadManager::PendingCount(), 1u);  // the local player's frame only
     EXPECT_NE(me, nullptr);
+    EXPECT_EQ(FrameClock::Shared().Count(), 1u);
     engine::WorkerClock::SetManual(false);
 }
 
