@@ -9,8 +9,8 @@ namespace tessera {
 
 // Message bodies are cut out of stream reads on the network thread and freed on the main thread
 // once handled, thousands a second. Their buffers go round through this pool instead of through
-// the allocator each time. Any thread; each thread keeps a stash and trades with a shared list
-// under one lock per few hundred buffers.
+// the allocator each time. Any thread; each thread keeps a stash of up to kChunk buffers and
+// trades whole stashes with a shared list under one lock per chunk.
 class BodyPool {
 public:
     // Bodies below this size cost less to allocate than to pool; buffers above the capacity are
@@ -31,7 +31,7 @@ public:
         std::vector<uint8_t> taken = std::move(buffer);
         if (taken.capacity() < kMinPooledSize || taken.capacity() > kMaxPooledCapacity) return;
         taken.clear();
-        if (Buffers* mine = stash; mine != nullptr && mine->size() < kStashBound) {
+        if (Buffers* mine = stash; mine != nullptr && mine->size() < kChunk) {
             mine->push_back(std::move(taken));
             return;
         }
@@ -40,8 +40,8 @@ public:
 
 private:
     using Buffers = std::vector<std::vector<uint8_t>>;
-    static constexpr size_t kStashBound = 512;
-    static constexpr size_t kSharedBound = 4096;
+    static constexpr size_t kChunk = 256;
+    static constexpr size_t kSharedChunks = 16;
 
     static std::vector<uint8_t> Take() {
         if (Buffers* mine = stash; mine != nullptr && !mine->empty()) {
