@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
@@ -93,8 +94,25 @@ void GameManager::InitializeTextures(const std::shared_ptr<engine::Texture>& bTe
     atlasSliced.Emit();
 }
 
+namespace {
+
+std::unique_ptr<EffectPlayer>& EffectSlot() {
+    static std::unique_ptr<EffectPlayer> player = std::make_unique<EffectPlayer>();
+    return player;
+}
+
+}  // namespace
+
+EffectPlayer& EffectPlayer::Current() {
+    return *EffectSlot();
+}
+
+std::unique_ptr<EffectPlayer> EffectPlayer::Install(std::unique_ptr<EffectPlayer> player) {
+    return std::exchange(EffectSlot(), player ? std::move(player) : std::make_unique<EffectPlayer>());
+}
+
 void GameManager::CreateEffect(int effectID, engine::Vector2 position) {
-    if (effectPlayer) effectPlayer(effectID, position);
+    EffectPlayer::Current().Play(effectID, position);
 }
 
 void ClientHandle::GetItemData(Packet& _packet) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/DenseSet.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Signal.h"
@@ -25,6 +26,18 @@ namespace tessera {
 
 class DropShadow;
 class PlayerManager;
+
+// What GameManager::CreateEffect asks of the layer that builds effect objects.
+// That layer installs its player; until then effects are silently skipped.
+class EffectPlayer {
+public:
+    virtual ~EffectPlayer() = default;
+    virtual void Play(int effectID, engine::Vector2 position) {}
+
+    static EffectPlayer& Current();
+    // Null restores the silent default. Returns the player it replaces.
+    static std::unique_ptr<EffectPlayer> Install(std::unique_ptr<EffectPlayer> player);
+};
 
 // Owns the item catalog and the sliced item atlas for the whole process.
 // Catalog and atlas can arrive in either order: an item appended before the
@@ -45,7 +58,8 @@ public:
     // The logged-in user name.
     std::string username;
     // Every live drop shadow; the shadows add and remove themselves.
-    std::vector<DropShadow*> dropShadows;
+    // Every drop shadow of the scene, as handles.
+    engine::DenseSet<DropShadow> dropShadows;
     // Every spawned player of the current world under its server id, the
     // local player included (under Client::myId). Only the players subsystem
     // adds and removes entries.
@@ -72,10 +86,9 @@ public:
     // Emitted after every slicing of the atlas.
     engine::Signal<> atlasSliced;
 
-    // Plays the visual effect `effectID` at a world point. Until the effects
-    // subsystem installs its player, effects are silently skipped.
+    // Plays the visual effect `effectID` at a world point through the
+    // installed EffectPlayer.
     void CreateEffect(int effectID, engine::Vector2 position);
-    static inline std::function<void(int, engine::Vector2)> effectPlayer;
 
 private:
     // The welcome's atlas address, heard by the instance only.

@@ -155,6 +155,24 @@ public:
     }
 };
 
+// One effect object from the player templates in the effects container,
+// played once.
+class SceneEffects final : public EffectPlayer {
+public:
+    explicit SceneEffects(engine::GameObject* container) : container_(container) {}
+    void Play(int id, engine::Vector2 position) override {
+        engine::GameObject* parent = container_.Get();
+        engine::GameObject* go =
+            PlayerTemplates::Current().CreateEffect(parent ? parent->transform() : nullptr);
+        if (go == nullptr) return;
+        go->transform()->SetPosition({position.x, position.y, 0.0f});
+        if (auto* effect = go->GetComponent<EffectSystem>()) effect->PlayEffect(id);
+    }
+
+private:
+    engine::Ref<engine::GameObject> container_;
+};
+
 }  // namespace
 
 void BuildPlayerObjects(GameManager& game) {
@@ -162,16 +180,7 @@ void BuildPlayerObjects(GameManager& game) {
     if (game.GetComponent<GameInput>() == nullptr) game.gameObject()->AddComponent<GameInput>();
     if (PetManager::instance == nullptr) engine::GameObject::Create("PetManager")->AddComponent<PetManager>();
     PlayerTemplates::Install(std::make_unique<SceneTemplates>());
-    engine::GameObject* effects = engine::GameObject::Create("Effects");
-    const engine::Ref<engine::GameObject> container = effects;
-    GameManager::effectPlayer = [container](int id, engine::Vector2 position) {
-        engine::GameObject* parent = container.Get();
-        engine::GameObject* go =
-            PlayerTemplates::Current().CreateEffect(parent ? parent->transform() : nullptr);
-        if (go == nullptr) return;
-        go->transform()->SetPosition({position.x, position.y, 0.0f});
-        if (auto* effect = go->GetComponent<EffectSystem>()) effect->PlayEffect(id);
-    };
+    EffectPlayer::Install(std::make_unique<SceneEffects>(engine::GameObject::Create("Effects")));
 }
 
 void BuildPlayerMenu(UIController& ui) {

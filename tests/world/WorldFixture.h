@@ -15,6 +15,7 @@
 #include "game/LocalPlayer.h"
 #include "protocol/Compress.h"
 #include "protocol/ServerPackets.h"
+#include "support/RecordingEffects.h"
 #include "support/TestScene.h"
 #include "world/WorldFlow.h"
 #include "world/WorldHandlers.h"
@@ -103,12 +104,12 @@ protected:
         sounds.clear();
         effects.clear();
         WorldManager::playAudio = [this](const std::string& s) { sounds.push_back(s); };
-        GameManager::effectPlayer = [this](int id, engine::Vector2 p) { effects.emplace_back(id, p); };
+        EffectPlayer::Install(std::make_unique<RecordingEffects>(effects));
     }
 
     void TearDown() override {
         WorldManager::playAudio = nullptr;
-        GameManager::effectPlayer = nullptr;
+        EffectPlayer::Install(nullptr);
         LocalPlayer::Clear();
         WorldScreens::Install(nullptr);
     }
