@@ -30,22 +30,37 @@ Shared& TheShared(size_t chunks) {
     return *shared;
 }
 
-// Frees a thread's stash when the thread ends.
-thread_local std::unique_ptr<Buffers> stashOwner;
+thread_local bool stashGone = false;
 
 }  // namespace
 
-BodyPool::Buffers& BodyPool::MakeStash() {
-    if (stash == nullptr) {
-        stashOwner = std::make_unique<Buffers>();
-        stashOwner->reserve(kChunk);
-        stash = stashOwner.get();
+// Frees a thread's stash when the thread ends. Objects of the thread destroyed after it may still
+// let go of bodies: those are freed, not pooled.
+struct BodyPoolStashOwner {
+    std::unique_ptr<Buffers> stash;
+    ~BodyPoolStashOwner() {
+        BodyPool::stash = nullptr;
+        stashGone = true;
     }
-    return *stash;
+};
+
+namespace {
+thread_local BodyPoolStashOwner stashOwner;
+}  // namespace
+
+BodyPool::Buffers* BodyPool::MakeStash() {
+    if (stash == nullptr && !stashGone) {
+        stashOwner.stash = std::make_unique<Buffers>();
+        stashOwner.stash->reserve(kChunk);
+        stash = stashOwner.stash.get();
+    }
+    return stash;
 }
 
 std::vector<uint8_t> BodyPool::TakeSlow() {
-    Buffers& mine = MakeStash();
+    Buffers* stashed = MakeStash();
+    if (stashed == nullptr) return {};
+    Buffers& mine = *stashed;
     Shared& shared = TheShared(kSharedChunks);
     if (mine.empty() && shared.fullCount.load(std::memory_order_relaxed) > 0) {
         std::lock_guard guard(shared.lock);
@@ -64,7 +79,9 @@ std::vector<uint8_t> BodyPool::TakeSlow() {
 
 void BodyPool::ReturnSlow(std::vector<uint8_t>&& buffer) {
     std::vector<uint8_t> taken = std::move(buffer);
-    Buffers& mine = MakeStash();
+    Buffers* stashed = MakeStash();
+    if (stashed == nullptr) return;
+    Buffers& mine = *stashed;
     if (mine.size() >= kChunk) {
         Shared& shared = TheShared(kSharedChunks);
         if (shared.fullCount.load(std::memory_order_relaxed) >= kSharedChunks) return;  // all full: freed

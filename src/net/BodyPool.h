@@ -53,7 +53,9 @@ private:
     }
     static std::vector<uint8_t> TakeSlow();
     static void ReturnSlow(std::vector<uint8_t>&& buffer);
-    static Buffers& MakeStash();
+    // Null once the thread's stash has gone, during the thread's exit.
+    static Buffers* MakeStash();
+    friend struct BodyPoolStashOwner;
 
     // This thread's stash, made on first use and freed when the thread ends; a plain pointer so
     // the hot paths above need no first-use check.
