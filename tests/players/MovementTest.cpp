@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "PlayersFixture.h"
@@ -9,6 +10,14 @@
 #include "players/MovementManager.h"
 
 namespace tessera::test {
+
+inline void Key(engine::KeyCode key, bool down) {
+    engine::InputEvent e;
+    e.type = down ? engine::InputEvent::Type::KeyDown : engine::InputEvent::Type::KeyUp;
+    e.key = key;
+    engine::Input::QueueEvent(e);
+}
+
 namespace {
 
 class Movement : public PlayersFixture {
@@ -134,13 +143,6 @@ TEST_F(Movement, APlatformIsSolidOnlyWhileTheFeetAreAtMost005BelowItsTop) {
 namespace tessera::test {
 namespace {
 
-void Key(engine::KeyCode key, bool down) {
-    engine::InputEvent e;
-    e.type = down ? engine::InputEvent::Type::KeyDown : engine::InputEvent::Type::KeyUp;
-    e.key = key;
-    engine::Input::QueueEvent(e);
-}
-
 class MovementWire : public WireFixture {
 protected:
     // The local player standing on a floor of dirt at y = 3.
@@ -195,6 +197,84 @@ TEST_F(MovementWire, StandingSendsNothingWalkingSendsAPositionEachFrameAndTurnin
     auto sizes = FramesOf(ClientPackets::playerSize, frames);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_FLOAT_EQ(FloatAt(sizes[0], 4), -1.0f);
+}
+
+}  // namespace
+}  // namespace tessera::test
+
+#include "engine/ui/Text.h"
+
+namespace tessera::test {
+namespace {
+
+class MovementExtras : public PlayersFixture {
+protected:
+    void NoclipLocal(engine::Vector2 at, const std::string& costumes = ":") {
+        Spawn s;
+        s.id = kLocal;
+        s.position = at;
+        s.costumes = costumes;
+        SpawnMessage(s);
+        scene.Step(1, 0.0);
+        Packet noclip = Message([](Packet& m) {
+            m.Write(static_cast<int32_t>(kLocal));
+            m.Write(int32_t{0});
+            m.Write(true);
+        });
+        ClientHandle::SetStatus(noclip);
+    }
+    size_t Trails(int item, bool moving) const {
+        return static_cast<size_t>(
+            std::count(services.trails.begin(), services.trails.end(), std::make_pair(item, moving)));
+    }
+};
+
+TEST_F(MovementExtras, OnlyTheFirstDueTrailSpawnsWhileMovingAndIdleEffectsKeepTheirOwnPace) {
+    gm->items[447].typeID = 3;
+    gm->items[510].typeID = 4;
+    BuildWorld(30, 20);
+    NoclipLocal({5.0f, 10.0f}, ":447:510");
+    // Noclip moves the player 0.1 a frame while D is held: it is moving every frame.
+    Key(engine::KeyCode::D, true);
+    scene.RunFor(0.2, 0.01);
+    Key(engine::KeyCode::D, false);
+    EXPECT_NEAR(static_cast<double>(Trails(447, true)), 10.0, 1.0);
+    EXPECT_EQ(Trails(510, true), 0u);
+    EXPECT_EQ(Trails(510, false), 0u);
+    services.trails.clear();
+    scene.RunFor(0.8, 0.01);  // standing still
+    EXPECT_NEAR(static_cast<double>(Trails(510, false)), 10.0, 1.0);
+    EXPECT_EQ(Trails(447, false), 0u);
+    EXPECT_EQ(Trails(447, true), 0u);
+}
+
+TEST_F(MovementExtras, TheSignBarFollowsThePlayerFromSignToSign) {
+    BuildWorld(30, 20);
+    for (int x : {8, 9})
+        wm->EditBlockData(item::sign, 100, 0, {static_cast<float>(x), 4.0f}, true, 0);
+    wm->signs[{8.0f, 4.0f}] = "first";
+    wm->signs[{9.0f, 4.0f}] = "second";
+    NoclipLocal({7.6f, 4.0f});
+    auto* mm = Players::Local()->GetComponent<MovementManager>();
+    auto bar = [&] { return mm->currentSignBar.Get(); };
+    auto barText = [&] { return bar()->GetComponentInChildren<engine::Text>(true)->text(); };
+    scene.Step(1, 0.02);
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_TRUE(mm->isReadingSign);
+    scene.Step(1, 0.02);
+    EXPECT_FLOAT_EQ(bar()->transform()->position().x, 8.0f);
+    EXPECT_FLOAT_EQ(bar()->transform()->position().y, 5.5f);
+    EXPECT_EQ(barText(), "first");
+    Players::Local()->transform()->SetPosition({8.6f, 4.0f, 0.0f});
+    scene.Step(1, 0.02);
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_FLOAT_EQ(bar()->transform()->position().x, 9.0f);
+    EXPECT_FLOAT_EQ(bar()->transform()->position().y, 5.5f);
+    EXPECT_EQ(barText(), "second");
+    Players::Local()->transform()->SetPosition({12.0f, 4.0f, 0.0f});
+    scene.Step(1, 0.02);
+    EXPECT_EQ(bar(), nullptr);
+    EXPECT_FALSE(mm->isReadingSign);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct ServiceLog {
     std::vector<std::string> chat;
     std::vector<int> bubblesRemoved;
     std::vector<std::string> sounds;
+    std::vector<std::pair<int, bool>> trails;  // item, moving
 };
 
 class RecordingServices : public PlayerServices {
@@ -49,6 +50,9 @@ public:
     void AppendChatLine(const std::string& line) override { log_.chat.push_back(line); }
     void RemoveChatBubble(int id) override { log_.bubblesRemoved.push_back(id); }
     void PlayAudio(const std::string& name) override { log_.sounds.push_back(name); }
+    void ItemTrail(int itemID, bool moving, engine::Vector2, engine::Vector2) override {
+        log_.trails.emplace_back(itemID, moving);
+    }
 
 private:
     ServiceLog& log_;
