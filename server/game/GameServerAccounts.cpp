@@ -104,8 +104,10 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
     };
     PasswordHash::Cost cost = config.hashCost;
     if (isLogin) {
+        // A name that has no account costs no hashing and guesses no
+        // password, so it is not counted: a client that tries to log in
+        // before it registers stays welcome.
         if (!existing) {
-            loginThrottle.Failed(address, "", Now());
             SendLoginFailure(c, name, password, kAuthMissing);
             return;
         }

@@ -43,8 +43,16 @@ protected:
 
 TEST_F(Logins, GuessesFromOneAddressAreThrottledBeforeAnyPasswordIsChecked) {
     const int burst = static_cast<int>(LoginThrottle::kAddress.burst);
-    for (int i = 0; i < burst; ++i)
+    // Names without an account guess no password and are not counted.
+    for (int i = 0; i < 2 * burst; ++i)
         ASSERT_EQ(Try("10.6.6.6", "nobody" + std::to_string(i), "x"), 2) << i;
+    // One wrong password for each of many accounts.
+    for (int i = 0; i < burst; ++i) {
+        h.game->OnConnect(2, kHome);
+        ASSERT_EQ(h.Auth(2, "user" + std::to_string(i), "pw", false), 0);
+        h.game->OnDisconnect(2);
+        ASSERT_EQ(Try("10.6.6.6", "user" + std::to_string(i), "guess"), 3) << i;
+    }
     // Even the right password is refused: otherwise the answer would tell.
     EXPECT_EQ(Try("10.6.6.6", "alice", "right"), 4);
     auto notices = Notices(last);
