@@ -57,8 +57,7 @@ public:
     std::vector<std::shared_ptr<engine::Sprite>> breakingAnimationSprites;
     // The logged-in user name.
     std::string username;
-    // Every live drop shadow; the shadows add and remove themselves.
-    // Every drop shadow of the scene, as handles.
+    // Every live drop shadow, as handles; the shadows add and remove themselves.
     engine::DenseSet<DropShadow> dropShadows;
     // Every spawned player of the current world under its server id, the
     // local player included (under Client::myId). Only the players subsystem

@@ -16,11 +16,7 @@ DropShadow::DropShadow(engine::Vector2 offset, bool isStatic, engine::SpriteRend
 
 void DropShadow::Awake() {
     GameManager* gm = GameManager::instance;
-    if (gm != nullptr) {
-        listIndex_ = static_cast<uint32_t>(gm->dropShadows.size());
-        gm->dropShadows.push_back(this);
-        listed_ = true;
-    }
+    if (gm != nullptr) listed_ = gm->dropShadows.Insert(this);
     isCostume_ = gameObject()->CompareTag("Costume");
     engine::SpriteRenderer* owner = spriteRenderer.Get();
     if (owner == nullptr || owner->gameObject() != gameObject()) {
@@ -78,15 +74,8 @@ void DropShadow::Unlist() {
     listed_ = false;
     GameManager* gm = GameManager::instance;
     if (gm == nullptr) return;
-    auto& list = gm->dropShadows;
-    // Swap-remove keeps a single removal O(1) with tens of thousands of tiles.
-    if (listIndex_ < list.size() && list[listIndex_] == this) {
-        list[listIndex_] = list.back();
-        list[listIndex_]->listIndex_ = listIndex_;
-        list.pop_back();
-    } else {
-        std::erase(list, this);
-    }
+    // Constant time, which tens of thousands of tiles need.
+    gm->dropShadows.Erase(this);
 }
 
 void DropShadow::ForgetList() {

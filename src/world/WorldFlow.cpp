@@ -44,9 +44,11 @@ void DestroyDropShadows() {
     GameManager* gm = GameManager::instance;
     if (gm == nullptr) return;
     // The list is emptied first so the shadows' own clean-up finds nothing to unlist.
-    std::vector<DropShadow*> shadows;
+    engine::DenseSet<DropShadow> shadows;
     shadows.swap(gm->dropShadows);
-    for (DropShadow* shadow : shadows) {
+    for (const engine::Ref<DropShadow>& ref : shadows) {
+        DropShadow* shadow = ref.Get();
+        if (shadow == nullptr) continue;
         shadow->ForgetList();
         if (engine::GameObject* go = shadow->shadowObject.Get()) engine::Destroy(go);
     }
