@@ -47,6 +47,9 @@ class ServerProcess {
 public:
     ServerProcess(const std::string& dataDir, const std::string& assets, const std::string& log) {
         port = FreePort();
+        // Everything the child needs is made before the fork: other threads
+        // may hold the allocator's lock at that moment.
+        const std::string p = std::to_string(port);
         pid = fork();
         if (pid == 0) {
             int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -54,7 +57,6 @@ public:
                 dup2(fd, 1);
                 dup2(fd, 2);
             }
-            std::string p = std::to_string(port);
             execl(TESSERA_SERVER_BINARY, TESSERA_SERVER_BINARY, "--port", p.c_str(), "--http-port", "0",
                   "--bind", "127.0.0.1", "--data-dir", dataDir.c_str(), "--assets", assets.c_str(),
                   "--fast-hash", static_cast<char*>(nullptr));
