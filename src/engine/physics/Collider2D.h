@@ -133,27 +133,27 @@ private:
     float Friction() const;
     float Bounciness() const;
 
+    // Ordered by size, so that a world's worth of tiles wastes no padding.
     std::shared_ptr<PhysicsWorld> world_;
-    Rigidbody2D* body_ = nullptr;  // attached body, or null when static
+    std::shared_ptr<PhysicsMaterial2D> material_;
     std::vector<b2Fixture*> fixtures_;
+    Rigidbody2D* body_ = nullptr;    // attached body, or null when static
     b2Body* fixtureBody_ = nullptr;  // the body fixtures_ live on
+    uint64_t seenVersion_ = 0;
+    Fit fitted_;
+    Vector2 offset_;
+    int32_t tileX_ = 0;
+    int32_t tileY_ = 0;
+    int listIndex_ = -1;   // in the world's static list
+    int queueIndex_ = -1;  // in the world's rebuild queue
 
     bool isTrigger_ = false;
     bool usedByEffector_ = false;
-    Vector2 offset_;
-    std::shared_ptr<PhysicsMaterial2D> material_;
-
-    Fit fitted_;
-    uint64_t seenVersion_ = 0;
     bool joined_ = false;
     bool shapesDirty_ = true;  // the fixtures do not match the outline and settings
     bool mergeable_ = false;
     bool inTileCell_ = false;            // holds tileX_, tileY_ in the world's tile table
     mutable int8_t squareOutline_ = -1;  // -1 not known yet, else 0 or 1
-    int32_t tileX_ = 0;
-    int32_t tileY_ = 0;
-    int listIndex_ = -1;   // in the world's static list
-    int queueIndex_ = -1;  // in the world's rebuild queue
 };
 
 }  // namespace engine
