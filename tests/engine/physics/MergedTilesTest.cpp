@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "PhysicsFixtures.h"
+#include "engine/physics/ContactListener2D.h"
 
 using namespace engine;
 using tessera::test::Body;
@@ -42,6 +44,20 @@ public:
     }
 };
 
+// Collision enters and exits of the body, by step and by the tile's place.
+class TileContacts : public Component, public ContactListener2D {
+public:
+    int step = 0;
+    std::vector<std::string> events;
+    void OnCollisionEnter2D(const Collision2D& c) override { Add("enter", c); }
+    void OnCollisionExit2D(const Collision2D& c) override { Add("exit", c); }
+    void Add(const char* what, const Collision2D& c) {
+        Vector3 p = c.collider->transform()->position();
+        events.push_back(std::to_string(step) + " " + what + " " + std::to_string(static_cast<int>(p.x)) +
+                         "," + std::to_string(static_cast<int>(p.y)));
+    }
+};
+
 struct Course {
     const char* name;
     Vector2 start;
@@ -50,7 +66,12 @@ struct Course {
 };
 
 // Ground three tiles deep with a step up and a pit, crossed by a player-like box.
-std::vector<Vector2> RunCourse(const Course& c, bool merged) {
+struct Outcome {
+    std::vector<Vector2> path;
+    std::vector<std::string> contacts;
+};
+
+Outcome RunCourse(const Course& c, bool merged) {
     TestScene t;
     Block(-20, -2, 20, 0, merged);
     Block(8, 1, 12, 1, merged);
@@ -63,12 +84,15 @@ std::vector<Vector2> RunCourse(const Course& c, bool merged) {
     box.rb->SetGravityScale(2.0f);
     auto* pusher = box.go->AddComponent<Pusher>();
     pusher->speed = c.speed;
-    std::vector<Vector2> path;
+    auto* log = box.go->AddComponent<TileContacts>();
+    Outcome out;
     for (int i = 0; i < c.steps; ++i) {
+        log->step = i;
         FixedSteps(t, 1);
-        path.push_back(box.rb->position());
+        out.path.push_back(box.rb->position());
     }
-    return path;
+    out.contacts = log->events;
+    return out;
 }
 
 TEST(MergedTilesTest, BodiesRestAndSlideOnMergedTilesExactlyAsOnSingleOnes) {
@@ -79,8 +103,12 @@ TEST(MergedTilesTest, BodiesRestAndSlideOnMergedTilesExactlyAsOnSingleOnes) {
         {"lands on the step", {10.0f, 4.0f}, 1.0f, 120},
     };
     for (const Course& c : courses) {
-        const std::vector<Vector2> single = RunCourse(c, false);
-        const std::vector<Vector2> merged = RunCourse(c, true);
+        const Outcome singleRun = RunCourse(c, false);
+        const Outcome mergedRun = RunCourse(c, true);
+        const std::vector<Vector2>& single = singleRun.path;
+        const std::vector<Vector2>& merged = mergedRun.path;
+        EXPECT_EQ(mergedRun.contacts, singleRun.contacts) << c.name;
+        EXPECT_FALSE(mergedRun.contacts.empty()) << c.name;
         ASSERT_EQ(single.size(), merged.size());
         for (size_t i = 0; i < single.size(); ++i) {
             ASSERT_NEAR(merged[i].x, single[i].x, 1e-5f) << c.name << " at step " << i;
@@ -88,12 +116,13 @@ TEST(MergedTilesTest, BodiesRestAndSlideOnMergedTilesExactlyAsOnSingleOnes) {
         }
     }
     // The courses do what their names say, so the comparison covers them.
-    EXPECT_NEAR(RunCourse(courses[0], true).back().y, 0.5f + 0.45f + 0.04f, 0.02f);
-    EXPECT_LT(RunCourse(courses[1], true).back().x, 8.0f);     // stopped by the step's side
-    const Vector2 inPit = RunCourse(courses[2], true).back();  // walked into the pit, held by its far wall
+    EXPECT_NEAR(RunCourse(courses[0], true).path.back().y, 0.5f + 0.45f + 0.04f, 0.02f);
+    EXPECT_LT(RunCourse(courses[1], true).path.back().x, 8.0f);  // stopped by the step's side
+    const Vector2 inPit =
+        RunCourse(courses[2], true).path.back();  // walked into the pit, held by its far wall
     EXPECT_GT(inPit.x, -8.5f);
     EXPECT_LT(inPit.y, 0.5f);
-    EXPECT_NEAR(RunCourse(courses[3], true).back().y, 1.5f + 0.45f + 0.04f, 0.02f);
+    EXPECT_NEAR(RunCourse(courses[3], true).path.back().y, 1.5f + 0.45f + 0.04f, 0.02f);
 }
 
 TEST(MergedTilesTest, OnlyTheSidesFacingNoNeighbourAreSimulated) {
