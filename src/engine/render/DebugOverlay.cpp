@@ -1,6 +1,7 @@
 #include "engine/render/DebugOverlay.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -105,6 +106,15 @@ const char* Glyph(char c) {
 
 constexpr SortKey kOverlayKey{RenderPass::Overlay, 1 << 30, 0};
 
+// One line of the overlay, formatted into a fixed buffer: a shown overlay costs no allocation per
+// frame. Valid until the next call.
+template <typename... Args>
+std::string_view Line(fmt::format_string<Args...> format, Args&&... args) {
+    static char buffer[96];
+    const auto result = fmt::format_to_n(buffer, sizeof buffer, format, std::forward<Args>(args)...);
+    return {buffer, std::min(result.size, sizeof buffer)};
+}
+
 void Rect(float x, float y, float w, float h, const Color& c) {
     Vertex q[4] = {{{x, y}, {}, c}, {{x + w, y}, {}, c}, {{x + w, y + h}, {}, c}, {{x, y + h}, {}, c}};
     Graphics::DrawQuad(kOverlayKey, nullptr, BlendMode::Alpha, q);
@@ -120,17 +130,16 @@ void Draw() {
     const int phases = static_cast<int>(Phase::Count);
     Rect(4, 4, 64 * 4 * scale, line * (phases + 2) + 8, Color(0, 0, 0, 0.6f));
     float y = 8;
-    DebugOverlay::DrawText(
-        fmt::format("FPS {:.1f}  {:.2f} MS", meter.framesPerSecond(), meter.frameMilliseconds()), 8, y, scale,
-        Color::white());
+    DebugOverlay::DrawText(Line("FPS {:.1f}  {:.2f} MS", meter.framesPerSecond(), meter.frameMilliseconds()),
+                           8, y, scale, Color::white());
     y += line * 1.5f;
     for (int i = 0; i < phases; ++i) {
         // The overlay is drawn inside Present, so that phase shows the previous frame's time.
         double ms = (static_cast<Phase>(i) == Phase::Present ? RenderSystem::lastPresentSeconds()
                                                              : seconds[static_cast<size_t>(i)]) *
                     1000.0;
-        DebugOverlay::DrawText(fmt::format("{:<11}{:7.3f} MS", PhaseName(static_cast<Phase>(i)), ms), 8, y,
-                               scale, Color(0.8f, 1, 0.8f, 1));
+        DebugOverlay::DrawText(Line("{:<11}{:7.3f} MS", PhaseName(static_cast<Phase>(i)), ms), 8, y, scale,
+                               Color(0.8f, 1, 0.8f, 1));
         Rect(8 + 24 * 4 * scale, y, static_cast<float>(std::min(ms, 16.7) / 16.7 * 100.0) * scale, 5 * scale,
              Color(0.3f, 0.8f, 1, 0.8f));
         y += line;

@@ -66,8 +66,8 @@ public:
 };
 
 // Stretched, mirrored, tinted and additive sprites across the output's edges, a sprite at its own
-// size, an animated sprite and a line: every way the software output draws, from its caches once
-// they are warm.
+// size, an animated sprite, a line and the frame-time overlay: every way the software output draws,
+// from its caches once they are warm.
 TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
     auto tile = Solid(8, 8, engine::Color(0.4f, 0.7f, 0.2f, 0.8f));
     auto sprite = engine::Sprite::Create(tile, {0.5f, 0.5f}, 3.3f);  // about 24 px on screen
@@ -88,7 +88,8 @@ TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
     flicker->b = Square(engine::Color::white());
     auto* line = engine::GameObject::Create("line")->AddComponent<engine::LineRenderer>();
     line->SetPositions({{-8, -3, 0}, {8, 3, 0}});
-    engine::DebugOverlay::SetVisible(false);
+    engine::DebugOverlay::Install(scene.engine());
+    engine::DebugOverlay::SetVisible(true);
 
     // The first frames fill the caches and let the still renderers settle into the culling grid.
     scene.Step(60);
@@ -98,6 +99,7 @@ TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
     scene.Step(30);
     g_counting.store(false);
     EXPECT_EQ(g_allocations.load(), 0u);
+    engine::DebugOverlay::SetVisible(false);
 }
 
 }  // namespace
