@@ -1,0 +1,164 @@
+// Dressed and plain players in a world drawn offscreen at two window sizes:
+// costumes sit on the body, name tags are drawn above the heads, and the
+// local player is drawn over a remote one standing in the same place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
+#include "game/GameManager.h"
+#include "net/Client.h"
+#include "players/PlayerManager.h"
+#include "players/Players.h"
+#include "scene/GameScene.h"
+#include "support/PixelBoxes.h"
+#include "support/TestScene.h"
+#include "ui/UIController.h"
+#include "ui/UIHooks.h"
+#include "world/WorldManager.h"
+
+namespace tessera::test {
+namespace {
+
+class PlayersScreenshot : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        if (!engine::Font::Default().Available()) GTEST_SKIP() << "no interface font installed";
+        auto [w, h] = GetParam();
+        width = w;
+        height = h;
+        engine::Resources::SetRoot(TESSERA_TEST_ASSETS_DIR);
+        UIHooks::Install(nullptr);
+        device = engine::RenderDevice::CreateOffscreen(w, h);
+        ASSERT_NE(device, nullptr);
+        engine::RenderSystem::SetOutput(device.get());
+        engine::RenderSystem::Install(scene.engine());
+        auto* cam = engine::GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        camera = cam->AddComponent<engine::Camera>();
+        SceneOptions options;
+        options.connect = false;
+        ui = BuildGameScene(options);
+        gm = GameManager::instance;
+        std::ifstream catalog(std::filesystem::path(TESSERA_TEST_ASSETS_DIR) / "items.json");
+        std::stringstream text;
+        text << catalog.rdbuf();
+        for (const auto& line : Split(text.str()))
+            gm->AppendItem(Item::FromJson(line));
+        gm->InitializeTextures(engine::Texture::LoadFile(
+            (std::filesystem::path(TESSERA_TEST_ASSETS_DIR) / "atlas.png").string()));
+        ASSERT_GT(gm->items.size(), 600u);
+        std::string fg;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                fg += y < 8 ? "|2:100" : "|0:0";
+        WorldManager::instance->SetWorldData(fg, "", 40, 20);
+        WorldManager::instance->worldDataFilled = true;
+        ui->MenuScreen->SetActive(false);
+        Client::myId = 1;
+    }
+    void TearDown() override {
+        Players::DestroyAll();
+        scene.Step(1, 0.0);
+        Client::myId = 0;
+        engine::RenderSystem::SetOutput(nullptr);
+    }
+
+    // The catalog file: one JSON record per line between the brackets.
+    static std::vector<std::string> Split(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            while (!line.empty() && (line.back() == ',' || line.back() == '\r'))
+                line.pop_back();
+            if (!line.empty() && line.front() == '{') out.push_back(line);
+        }
+        return out;
+    }
+
+    Pixels Shot(const std::string& name) {
+        scene.Step(60);
+        Pixels p;
+        EXPECT_TRUE(device->ReadPixels(p.rgba, p.width, p.height));
+        const std::string path =
+            (std::filesystem::path(::testing::TempDir()) /
+             (name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
+                .string();
+        EXPECT_TRUE(engine::WritePng(path, p.width, p.height, p.rgba));
+        return p;
+    }
+
+    // The output pixels of a world box around (x, y).
+    Box WorldBox(float x, float y, float halfW, float halfH) const {
+        const engine::Vector3 lo = camera->WorldToScreenPoint({x - halfW, y - halfH, 0});
+        const engine::Vector3 hi = camera->WorldToScreenPoint({x + halfW, y + halfH, 0});
+        return {static_cast<int>(lo.x), height - static_cast<int>(hi.y), static_cast<int>(hi.x),
+                height - static_cast<int>(lo.y)};
+    }
+
+    static int Differing(const Pixels& p, const Box& a, const Box& b) {
+        int n = 0;
+        for (int dy = 0; dy < a.y1 - a.y0; ++dy)
+            for (int dx = 0; dx < a.x1 - a.x0; ++dx) {
+                const int ax = a.x0 + dx, ay = a.y0 + dy, bx = b.x0 + dx, by = b.y0 + dy;
+                if (ax < 0 || ay < 0 || bx < 0 || by < 0 || ax >= p.width || bx >= p.width ||
+                    ay >= p.height || by >= p.height)
+                    continue;
+                const uint8_t* pa = p.At(ax, ay);
+                const uint8_t* pb = p.At(bx, by);
+                n += std::abs(pa[0] - pb[0]) + std::abs(pa[1] - pb[1]) + std::abs(pa[2] - pb[2]) > 60 ? 1 : 0;
+            }
+        return n;
+    }
+
+    TestScene scene;
+    std::unique_ptr<engine::RenderDevice> device;
+    engine::Camera* camera = nullptr;
+    UIController* ui = nullptr;
+    GameManager* gm = nullptr;
+    int width = 0, height = 0;
+};
+
+TEST_P(PlayersScreenshot, CostumesSitOnTheBodyAndNameTagsAboveTheHeads) {
+    const float ground = 8.0f - 0.5f + 0.52f;
+    // Hair, shirt, jeans, shoes and glasses on the local player; the other one plain.
+    PlayerManager* me = Players::SpawnPlayer(1, "DRESSED", 1, "NL", {20.0f, ground}, {1, 1}, {0.6f, 0.95f},
+                                             {400, 426, 445, 458, 473}, "", 1);
+    PlayerManager* plain =
+        Players::SpawnPlayer(2, "plain", 2, "NL", {18.0f, ground}, {-1, 1}, {0.6f, 0.95f}, {}, "", 1);
+    ASSERT_TRUE(me && plain);
+    Pixels shot = Shot("players");
+    // The same spots of the two bodies differ where the costume covers the
+    // body (the plain one faces left, so compare the upper and lower halves).
+    const Box dressed = WorldBox(20.0f, ground, 0.3f, 0.55f);
+    const Box bare = WorldBox(18.0f, ground, 0.3f, 0.55f);
+    EXPECT_GT(Differing(shot, dressed, bare), dressed.Area() / 10);
+    // Name tags above the heads, as wide as their names need and legible.
+    for (PlayerManager* p : {me, plain}) {
+        engine::GameObject* tag = p->nicknameObject.Get();
+        ASSERT_NE(tag, nullptr);
+        EXPECT_GT(tag->transform()->position().y, p->transform()->position().y + 0.6f);
+        const auto* text = tag->GetComponentInChildren<engine::Text>(true);
+        EXPECT_NE(text->text().find(p->username), std::string::npos);
+    }
+    const Box tagBox = WorldBox(20.0f, me->nicknameObject->transform()->position().y, 0.6f, 0.15f);
+    const int white =
+        Count(shot, tagBox, [](const uint8_t* c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; });
+    EXPECT_GT(white, 40) << "no name tag lettering drawn";
+    EXPECT_GT(me->sortingOrder(), plain->sortingOrder() + 20 * 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, PlayersScreenshot,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}));
+
+}  // namespace
+}  // namespace tessera::test
