@@ -19,9 +19,14 @@ find_package(CLI11 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(SQLiteCpp REQUIRED)
 
-# Standalone Asio is header-only.
+# Standalone Asio is header-only. It picks its aligned allocator from macros of
+# the standard library, so a file that includes Asio before any standard header
+# would free with a different function than another file allocated with (an
+# ODR violation that AddressSanitizer reports). Every Asio user links this
+# target, so the choice is pinned here once for the whole build.
 add_library(tessera_asio INTERFACE)
-target_compile_definitions(tessera_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_compile_definitions(tessera_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED
+                           ASIO_HAS_STD_ALIGNED_ALLOC=1)
 target_link_libraries(tessera_asio INTERFACE Threads::Threads)
 
 # Debian's cpp-httplib is a compiled library: its header must be used with the
