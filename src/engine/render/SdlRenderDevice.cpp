@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -175,7 +176,6 @@ private:
         SDL_Surface* runs = nullptr;
         bool opaque = false;
         uint32_t lastFrame = 0;
-        int requests = 0;
     };
 
     // The software renderer stretches a copy with blending one pixel at a time through a general
@@ -287,12 +287,18 @@ private:
         const Entry& entry = uploaded->second;
         const StretchKey key{source.id(), entry.version, quad.srcX,  quad.srcY, quad.srcW, quad.srcH, w,
                              h,           quad.flipX,    quad.flipY, tint};
-        Stretched& stretched = stretched_[key];
-        stretched.lastFrame = frame_;
-        if (stretched.texture) return &stretched;
+        if (auto found = stretched_.find(key); found != stretched_.end()) {
+            found->second.lastFrame = frame_;
+            return &found->second;
+        }
+        // A first request is only noted, in a fixed table: a sprite whose size changes every frame
+        // (a zoom, a growing particle) makes no entry at all.
+        const size_t hash = StretchKeyHash{}(key);
+        size_t& seen = seen_[hash % seen_.size()];
+        const bool second = seen == hash;
+        seen = hash;
         const size_t pixels = static_cast<size_t>(w) * h;
-        if ((++stretched.requests < 2 && !now) || stretchedPixels_ + pixels > kMaxStretchedPixels)
-            return nullptr;
+        if ((!second && !now) || stretchedPixels_ + pixels > kMaxStretchedPixels) return nullptr;
 
         columns_.resize(static_cast<size_t>(w));
         rows_.resize(static_cast<size_t>(h));
@@ -322,6 +328,9 @@ private:
         if (!texture) return nullptr;
         SDL_UpdateTexture(texture, nullptr, staging_.data(), w * 4);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        // Every entry has its texture: made above, before the entry.
+        Stretched& stretched = stretched_[key];
+        stretched.lastFrame = frame_;
         stretched.texture = texture;
         stretched.opaque = opaque;
         stretchedPixels_ += pixels;
@@ -417,6 +426,7 @@ private:
     bool software_ = false;
     std::unordered_map<uint64_t, Entry> textures_;
     std::unordered_map<StretchKey, Stretched, StretchKeyHash> stretched_;
+    std::array<size_t, 4096> seen_{};
     size_t stretchedPixels_ = 0;
     uint32_t frame_ = 0;
     // The batch being drawn, valid inside Draw.

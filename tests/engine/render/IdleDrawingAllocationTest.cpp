@@ -55,6 +55,19 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace tessera::test {
 namespace {
 
+// Grows its object a little every frame, as a zoom or a growing particle does: a new drawn size
+// each frame.
+class Grow : public engine::Component {
+public:
+    void Update() override {
+        scale_ += 0.08f;  // about two pixels a frame
+        transform()->SetLocalScale({scale_, scale_, 1});
+    }
+
+private:
+    float scale_ = 1;
+};
+
 // Switches its renderer between two sprites every frame, as an animated tile does.
 class Flicker : public engine::Component {
 public:
@@ -66,8 +79,8 @@ public:
 };
 
 // Stretched, mirrored, tinted and additive sprites across the output's edges, a sprite at its own
-// size, an animated sprite, a line and the frame-time overlay: every way the software output draws,
-// from its caches once they are warm.
+// size, an animated sprite, a growing one, a line and the frame-time overlay: every way the
+// software output draws, from its caches once they are warm.
 TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
     auto tile = Solid(8, 8, engine::Color(0.4f, 0.7f, 0.2f, 0.8f));
     auto sprite = engine::Sprite::Create(tile, {0.5f, 0.5f}, 3.3f);  // about 24 px on screen
@@ -86,6 +99,7 @@ TEST_F(RenderFixture, StillFramesOnTheSoftwareOutputAllocateNothing) {
                         ->AddComponent<Flicker>();
     flicker->a = Square(engine::Color::green());
     flicker->b = Square(engine::Color::white());
+    AddSprite("growing", sprite, {-3, 2, 0})->gameObject()->AddComponent<Grow>();
     auto* line = engine::GameObject::Create("line")->AddComponent<engine::LineRenderer>();
     line->SetPositions({{-8, -3, 0}, {8, 3, 0}});
     engine::DebugOverlay::Install(scene.engine());
