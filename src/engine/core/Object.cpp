@@ -1,5 +1,6 @@
 #include "engine/core/Object.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -11,10 +12,18 @@ struct Slot {
     uint32_t generation = 1;
 };
 
+// Slots live in fixed pages, so the registry grows by a page at a time instead of
+// doubling (and copying) one array as a large world is built.
+constexpr uint32_t kPageBits = 12;
+constexpr uint32_t kPageSize = 1u << kPageBits;
+
 struct Registry {
-    std::vector<Slot> slots;
+    std::vector<std::unique_ptr<Slot[]>> pages;
+    uint32_t used = 0;  // slots handed out so far
     std::vector<uint32_t> freeList;
     size_t live = 0;
+
+    Slot& At(uint32_t index) { return pages[index >> kPageBits][index & (kPageSize - 1)]; }
 };
 
 Registry& registry() {
@@ -31,17 +40,18 @@ Object::Object() {
         index = r.freeList.back();
         r.freeList.pop_back();
     } else {
-        index = static_cast<uint32_t>(r.slots.size());
-        r.slots.push_back({});
+        index = r.used++;
+        if ((index >> kPageBits) >= r.pages.size()) r.pages.push_back(std::make_unique<Slot[]>(kPageSize));
     }
-    r.slots[index].object = this;
-    id_ = {index, r.slots[index].generation};
+    Slot& slot = r.At(index);
+    slot.object = this;
+    id_ = {index, slot.generation};
     ++r.live;
 }
 
 Object::~Object() {
     Registry& r = registry();
-    Slot& s = r.slots[id_.index];
+    Slot& s = r.At(id_.index);
     s.object = nullptr;
     // Generation 0 means "null", so skip it when the counter wraps.
     if (++s.generation == 0) s.generation = 1;
@@ -52,8 +62,8 @@ Object::~Object() {
 Object* Object::Resolve(ObjectId id) {
     if (id.generation == 0) return nullptr;
     Registry& r = registry();
-    if (id.index >= r.slots.size()) return nullptr;
-    const Slot& s = r.slots[id.index];
+    if (id.index >= r.used) return nullptr;
+    const Slot& s = r.At(id.index);
     return s.generation == id.generation ? s.object : nullptr;
 }
 

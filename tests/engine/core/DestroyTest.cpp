@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Ref.h"
 #include "support/TestScene.h"
 
@@ -147,6 +149,30 @@ TEST(Destroy, ComponentsDestroyedBeforeTheirFirstFrameNeverStart) {
     }
     t.Step();
     EXPECT_EQ(starts, 1);
+}
+
+TEST(Destroy, RefsStayRightAcrossThousandsOfObjectsAndReusedSlots) {
+    TestScene t;
+    std::vector<GameObject*> objects;
+    std::vector<Ref<GameObject>> refs;
+    for (int i = 0; i < 12000; ++i) {  // several pages of the registry
+        objects.push_back(GameObject::Create("o"));
+        refs.emplace_back(objects.back());
+    }
+    for (size_t i = 0; i < objects.size(); i += 2)
+        DestroyImmediate(objects[i]);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ASSERT_EQ(refs[i].Get(), i % 2 == 0 ? nullptr : objects[i]) << i;
+    }
+    // New objects take the freed slots; the old handles still read as null.
+    std::vector<Ref<GameObject>> fresh;
+    for (int i = 0; i < 6000; ++i)
+        fresh.emplace_back(GameObject::Create("n"));
+    for (size_t i = 0; i < objects.size(); i += 2)
+        ASSERT_EQ(refs[i].Get(), nullptr) << i;
+    for (const Ref<GameObject>& r : fresh)
+        ASSERT_TRUE(r && r->name == "n");
+    ASSERT_EQ(Object::Resolve(ObjectId{1u << 30, 1}), nullptr);  // beyond every slot
 }
 
 }  // namespace
