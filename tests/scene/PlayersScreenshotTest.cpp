@@ -162,3 +162,39 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, PlayersScreenshot,
 
 }  // namespace
 }  // namespace tessera::test
+
+#include "SceneFixture.h"
+#include "players/GameInput.h"
+
+namespace tessera::test {
+namespace {
+
+TEST_P(PlayersScreenshot, ThePlayerMenuShowsThePressedPlayerAndItsCloseButtonHidesIt) {
+    PlayerManager* bob = Players::SpawnPlayer(2, "bob", 2, "NL", {18.0f, 8.1f}, {1, 1}, {0.6f, 0.95f}, {},
+                                              "builds bridges", 12);
+    ASSERT_NE(bob, nullptr);
+    ASSERT_NE(GameInput::instance, nullptr);
+    GameInput::instance->OpenPlayerMenu(*bob);
+    scene.Step(30);
+    engine::GameObject* menu = ui->playerMenu.Get();
+    ASSERT_TRUE(menu && menu->activeSelf());
+    auto text = [&](const char* name) {
+        return menu->transform()
+            ->Find(name)
+            ->gameObject()
+            ->GetComponentInChildren<engine::Text>(true)
+            ->text();
+    };
+    EXPECT_EQ(text("Rank"), "Supporter <sprite=2>");
+    EXPECT_EQ(text("Name"), "bob <sprite=2>");
+    EXPECT_EQ(text("Bio"), "builds bridges");
+    EXPECT_EQ(text("Level"), "Level 12 <sprite=0>");
+    Shot("player_menu");
+    SceneDriver::Press(menu->transform()->Find("Close")->gameObject());
+    scene.Step(30);
+    EXPECT_FALSE(menu->activeSelf());
+    EXPECT_FALSE(ui->darkScreen->activeSelf());
+}
+
+}  // namespace
+}  // namespace tessera::test
