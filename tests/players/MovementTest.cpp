@@ -279,3 +279,44 @@ TEST_F(MovementExtras, TheSignBarFollowsThePlayerFromSignToSign) {
 
 }  // namespace
 }  // namespace tessera::test
+
+#include "engine/physics/BoxCollider2D.h"
+
+namespace tessera::test {
+namespace {
+
+TEST_F(MovementExtras, TouchingAKnownDroppedItemAsksToTakeIt) {
+    BuildWorld(30, 20);
+    services.pickups = {41};
+    // A pickup object is named by its id; it and its parent carry the tag.
+    struct Drop {
+        const char* name;
+        const char* parentTag;
+        float x;
+    };
+    for (const Drop& d : {Drop{"41", "Dropped", 10.0f}, Drop{"42", "Dropped", 13.0f},
+                          Drop{"4x", "Dropped", 16.0f}, Drop{"41", "Untagged", 19.0f}}) {
+        engine::GameObject* parent = engine::GameObject::Create(d.name);
+        parent->tag = d.parentTag;
+        parent->transform()->SetPosition({d.x, 4.3f, 0.0f});
+        engine::GameObject* child = engine::GameObject::Create("Pickup", parent->transform());
+        child->tag = "Dropped";
+        child->AddComponent<engine::BoxCollider2D>()->SetIsTrigger(true);
+    }
+    for (int x = 0; x < 30; ++x)
+        wm->EditBlockData(item::block, 100, 0, {static_cast<float>(x), 3.0f}, true, 0);
+    Spawn s;
+    s.id = kLocal;
+    s.position = {7.0f, 4.02f};
+    SpawnMessage(s);
+    scene.Step(5, 0.02);
+    Key(engine::KeyCode::D, true);
+    scene.RunFor(3.2, 0.02);  // at 4.5 a second: across all four
+    Key(engine::KeyCode::D, false);
+    ASSERT_GT(Players::Local()->transform()->position().x, 20.0f);
+    EXPECT_EQ(services.taken, std::vector<int>{41});
+    EXPECT_EQ(std::count(services.sounds.begin(), services.sounds.end(), "DropTake"), 1);
+}
+
+}  // namespace
+}  // namespace tessera::test

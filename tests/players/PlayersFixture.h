@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@ struct ServiceLog {
     std::vector<int> bubblesRemoved;
     std::vector<std::string> sounds;
     std::vector<std::pair<int, bool>> trails;  // item, moving
+    std::set<int> pickups;                     // the dropped items the world holds
+    std::vector<int> taken;
 };
 
 class RecordingServices : public PlayerServices {
@@ -50,6 +53,8 @@ public:
     void AppendChatLine(const std::string& line) override { log_.chat.push_back(line); }
     void RemoveChatBubble(int id) override { log_.bubblesRemoved.push_back(id); }
     void PlayAudio(const std::string& name) override { log_.sounds.push_back(name); }
+    bool HasDroppedItem(int id) override { return log_.pickups.contains(id); }
+    void TakeDroppedItem(int id) override { log_.taken.push_back(id); }
     void ItemTrail(int itemID, bool moving, engine::Vector2, engine::Vector2) override {
         log_.trails.emplace_back(itemID, moving);
     }
