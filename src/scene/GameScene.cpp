@@ -27,6 +27,8 @@ UIController* BuildGameScene(const SceneOptions& options) {
     if (GameManager::instance == nullptr)
         engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     scene::BuildWorldObjects(*GameManager::instance);
+    scene::BuildPickupObjects();
+    scene::LinkPlayers();
     scene::BuildPlayerObjects(*GameManager::instance);
 
     // Built inactive so the controller wakes with every field filled in.
@@ -39,6 +41,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
 
     engine::Transform* t = root->transform();
     scene::BuildInGameScreen(*ui, t);
+    scene::BuildInventoryHud(*ui, ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
     scene::BuildOnScreenControls(*ui, t);
     engine::Transform* menu = scene::BuildMenuScreen(*ui, t);

@@ -1,9 +1,11 @@
 #include "scene/MessageTable.h"
 
 #include "game/GameManager.h"
+#include "inventory/InventoryManager.h"
 #include "net/ClientHandle.h"
 #include "players/PlayerHandlers.h"
 #include "ui/Account.h"
+#include "world/DroppedItem.h"
 #include "world/WorldFlow.h"
 #include "world/WorldHandlers.h"
 #include "world/WorldManager.h"
@@ -56,6 +58,10 @@ std::vector<HandlerRow> Rows() {
         {S::changeAnimation, "ChangeAnimation", N::InWorld, &H::ChangeAnimation},
         {S::setHealth, "SetHealth", N::InWorld, &H::SetHealth},
         {S::setStatus, "SetStatus", N::InWorld, &H::SetStatus},
+        {S::sendInventoryData, "GetInventoryData", N::LoggedIn, &H::GetInventoryData},
+        {S::editInventoryData, "EditInventoryData", N::LoggedIn, &H::EditInventoryData},
+        {S::createDroppedItem, "CreateDroppedItem", N::InWorld, &H::CreateDroppedItem},
+        {S::removeDroppedItem, "RemoveDroppedItem", N::InWorld, &H::RemoveDroppedItem},
     };
 }
 
@@ -66,10 +72,6 @@ std::vector<ServerPackets> Unhandled() {
     using S = ServerPackets;
     return {
         S::sendWorldData,
-        S::sendInventoryData,
-        S::editInventoryData,
-        S::createDroppedItem,
-        S::removeDroppedItem,
         S::sendChatMessage,
         S::sendChatBubble,
         S::sendPackData,

@@ -13,6 +13,10 @@ class GameManager;
 namespace tessera::scene {
 
 void BuildInGameScreen(UIController& ui, engine::Transform* root);
+// The inventory manager and its HUD inside the in-game screen: the quickbar,
+// the inventory panel and its toggle, the selection frame, and the contents of
+// the item info panel and the amount dialog.
+void BuildInventoryHud(UIController& ui, engine::Transform* hud);
 void BuildOnScreenControls(UIController& ui, engine::Transform* root);
 // The menu screen's backdrop and container; the login, world menu and tab
 // builders fill it.
@@ -27,6 +31,10 @@ void BuildNotificationTemplate(UIController& ui, engine::Transform* root);
 // The world's managers: tiles, background, sign markers, placement grid and
 // camera, and the world messages' handlers.
 void BuildWorldObjects(GameManager& game);
+// The pickups' template and the world-space layer they lie on.
+void BuildPickupObjects();
+// Answers the players' questions about the world's pickups.
+void LinkPlayers();
 // The players: their templates, the one-shot effect player, the input loop
 // and the players' part in leaving a world.
 void BuildPlayerObjects(GameManager& game);

@@ -91,6 +91,7 @@ void WorldManager::Awake() {
         worldEdge = go->AddComponent<engine::EdgeCollider2D>();
     }
     EnsureAtlasListener();
+    JoinDroppedItemClearing();
 }
 
 void WorldManager::OnDestroy() {

@@ -14,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Vector2.h"
+#include "world/DroppedItem.h"
 
 namespace engine {
 class GameObject;
@@ -95,6 +96,12 @@ public:
     std::unordered_map<int, AnimatedBlock> animatedBlocksScattered;
     std::unordered_map<int, int> plantedSeedTextureOverrides;
     int currentBlockToPlaceID = 7;
+    // Pickups lying in the world by id, their template (scene data: an icon
+    // image and a count text, with a trigger child) and the world-space layer
+    // they are made under.
+    std::map<int, DroppedItem> droppedItems;
+    std::function<engine::GameObject*(engine::Transform* parent)> droppedItemTemplate;
+    engine::Ref<engine::GameObject> worldSpaceCanvas;
 
     // The border shapes; created in Awake unless the scene assigned them.
     engine::Ref<engine::PolygonCollider2D> worldBorder;
@@ -119,6 +126,14 @@ public:
     bool EditBlockData(int _newID, float _blockHealth, int _layer, engine::Vector2 _blockPosition,
                        bool _isGenerating, int _puncherID);
     void StopBreakingAnimation();
+
+    // Shows a pickup the server announced; false (nothing changed) when the
+    // id is already shown.
+    bool CreateDroppedItem(int _id, GameItem _gameItem, engine::Vector2 _position);
+    // Destroys a pickup's object and forgets it; false for an unknown id.
+    bool RemoveDroppedItem(int _id);
+    // Every pickup, when the world is left or the connection drops.
+    void DestroyDroppedItems();
 
     void SetVendingIcon(engine::Vector2 _position, int _itemID);
     void SetDisplayIcon(engine::Vector2 _position, int _itemID);
@@ -160,6 +175,7 @@ private:
     void ApplyForeground(Block& cell);
     void SetDropShadow(Block& cell, int layer, int oldID, int newID);
     void EnsureAtlasListener();
+    void JoinDroppedItemClearing();
 
     void RestartForegroundLog();
 
@@ -170,6 +186,8 @@ private:
     std::map<std::pair<int, int>, int> icons_[3];
     // Re-skins the tiles after every slicing of the atlas.
     engine::Connection atlasSliced_;
+    // The pickups' share of leaving a world and of a lost connection.
+    engine::Connection droppedLeave_, droppedCleanup_;
 };
 
 }  // namespace tessera

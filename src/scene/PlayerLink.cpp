@@ -1,0 +1,33 @@
+#include <memory>
+
+#include "players/PlayerServices.h"
+#include "scene/Screens.h"
+#include "world/DroppedItem.h"
+#include "world/WorldManager.h"
+
+namespace tessera::scene {
+
+namespace {
+
+// What the players ask of the world's pickups.
+class WorldPlayerServices final : public PlayerServices {
+public:
+    bool HasDroppedItem(int droppedID) override {
+        const WorldManager* wm = WorldManager::instance;
+        return wm != nullptr && wm->droppedItems.contains(droppedID);
+    }
+    void TakeDroppedItem(int droppedID) override {
+        const WorldManager* wm = WorldManager::instance;
+        if (wm == nullptr) return;
+        auto it = wm->droppedItems.find(droppedID);
+        if (it != wm->droppedItems.end()) ClientSend::TakeDroppedItem(droppedID, it->second);
+    }
+};
+
+}  // namespace
+
+void LinkPlayers() {
+    PlayerServices::Install(std::make_unique<WorldPlayerServices>());
+}
+
+}  // namespace tessera::scene
