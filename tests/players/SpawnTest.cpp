@@ -331,3 +331,46 @@ TEST_F(Spawning, APlayerObjectTheTableDoesNotKnowIsSwept) {
 
 }  // namespace
 }  // namespace tessera::test
+
+#include <random>
+
+namespace tessera::test {
+namespace {
+
+TEST_F(Spawning, GarbageInEveryPlayerMessageNeverBringsTheClientDown) {
+    SpawnRemote(kLocal, "me");
+    SpawnRemote(2);
+    scene.Step(1, 0.02);
+    const std::vector<void (*)(Packet&)> handlers = {
+        ClientHandle::SpawnPlayer,     ClientHandle::PlayerPosition,  ClientHandle::PlayerSize,
+        ClientHandle::DisconnectUser,  ClientHandle::SetHealth,       ClientHandle::SetStatus,
+        ClientHandle::ChangeAnimation, ClientHandle::EditCostumeData,
+    };
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes(random() % 48);
+        for (auto& b : bytes)
+            b = static_cast<uint8_t>(random());
+        // Small ids now and then, so the garbage reaches players that exist.
+        if (bytes.size() >= 4 && random() % 2 == 0) {
+            bytes[0] = static_cast<uint8_t>(random() % 3);
+            bytes[1] = bytes[2] = bytes[3] = 0;
+        }
+        Packet p{std::span<const uint8_t>(bytes)};
+        try {
+            handlers[random() % handlers.size()](p);
+        } catch (const std::exception&) {
+            // A message too short for its fields is refused; the dispatcher logs it.
+        }
+        if (round % 50 == 0) scene.Step(1, 0.02);
+    }
+    scene.Step(5, 0.02);
+    for (auto& [id, ref] : GameManager::players) {
+        ASSERT_TRUE(ref);
+        const engine::Vector3 p = ref->transform()->position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << id;
+    }
+}
+
+}  // namespace
+}  // namespace tessera::test
