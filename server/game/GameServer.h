@@ -56,6 +56,9 @@ public:
     // milliseconds on a small pool, so beyond this a login waits too long and
     // is refused at once instead.
     static constexpr int kMaxHashJobs = 8;
+    // Of those, what one address may hold, so one host that keeps the queue
+    // full with logins or registrations still leaves room for every other.
+    static constexpr int kMaxHashJobsPerAddress = 2;
 
     GameServer(GameConfig config, const ItemCatalog& catalog, Store& store, Transport& transport);
     ~GameServer();
@@ -172,9 +175,10 @@ private:
     // Steps shared by handlers.
     void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);
     void SendLoginFailure(Client& c, const std::string& name, const std::string& password, int code);
-    // Runs slow hashing off the game thread within the kMaxHashJobs bound;
-    // false (and nothing runs) when the bound is reached.
-    bool RunHashJob(std::function<void()> work, std::function<void()> done);
+    // Runs slow hashing off the game thread within the kMaxHashJobs bound
+    // and the per-address bound of `address`; false (and nothing runs) when
+    // either is reached.
+    bool RunHashJob(const std::string& address, std::function<void()> work, std::function<void()> done);
     void SendWorldList(Client& c);
     void SendItemCatalog(Client& c);
     void SendInventory(Client& c);
@@ -235,6 +239,9 @@ private:
     std::set<int> reportedIds;
     LoginThrottle loginThrottle;
     int hashJobs = 0;  // handed to RunBlocking and not finished yet
+    // The same per peer address; holds only addresses with a job, so at
+    // most kMaxHashJobs entries.
+    std::map<std::string, int> hashJobsByAddress;
 };
 
 }  // namespace tessera::server

@@ -24,11 +24,17 @@ constexpr const char* kBusyText = "The server is busy. Please try again in a mom
 
 }  // namespace
 
-bool GameServer::RunHashJob(std::function<void()> work, std::function<void()> done) {
+bool GameServer::RunHashJob(const std::string& address, std::function<void()> work,
+                            std::function<void()> done) {
     if (hashJobs >= kMaxHashJobs) return false;
+    auto it = hashJobsByAddress.find(address);
+    if (it != hashJobsByAddress.end() && it->second >= kMaxHashJobsPerAddress) return false;
     ++hashJobs;
-    transport.RunBlocking(std::move(work), [this, done = std::move(done)] {
+    ++hashJobsByAddress[address];
+    transport.RunBlocking(std::move(work), [this, address, done = std::move(done)] {
         --hashJobs;
+        if (auto at = hashJobsByAddress.find(address); at != hashJobsByAddress.end() && --at->second <= 0)
+            hashJobsByAddress.erase(at);
         done();
     });
     return true;
@@ -118,6 +124,7 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
         std::string hash = existing->passwordHash;
         c.authPending = true;
         bool queued = RunHashJob(
+            address,
             [ok, stronger, hash, password, cost] {
                 *ok = PasswordHash::Verify(hash, password);
                 if (!*ok || !PasswordHash::IsWeaker(hash, cost)) return;
@@ -165,6 +172,7 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
     auto failed = std::make_shared<bool>(false);
     c.authPending = true;
     bool queued = RunHashJob(
+        address,
         [hash, failed, password, cost] {
             try {
                 *hash = PasswordHash::Hash(password, cost);
@@ -373,6 +381,7 @@ void GameServer::HandleAuthData(Client& c, Packet& p) {
     PasswordHash::Cost cost = config.hashCost;
     c.authPending = true;
     bool queued = RunHashJob(
+        c.address,
         [ok, newHash, hash, password, value, what, cost] {
             *ok = PasswordHash::Verify(hash, password);
             if (*ok && what == 0) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <thread>
 
@@ -118,15 +120,28 @@ private:
     bool closed = false;
 };
 
-Packet AuthPacket(const std::string& name) {
+Packet AuthPacket(const std::string& name, bool isLogin = false, const std::string& password = "") {
     Packet p(ClientPackets::authUser);
     p.Write(name);
-    p.Write("pw-" + name);
+    p.Write(password.empty() ? "pw-" + name : password);
     p.Write(std::string_view("a@b.c"));
-    p.Write(false);
+    p.Write(isLogin);
     p.Write(std::string_view("KRV16"));
     p.Write(std::string_view("device"));
     return p;
+}
+
+// Logs in (or registers) and waits at most a second for the answer; the
+// reply code, or -1 when none came in time.
+int AuthWithinASecond(BotClient& client, const std::string& name, bool isLogin) {
+    Packet p = AuthPacket(name, isLogin);
+    client.Send(p);
+    auto reply = client.WaitFor(kId(ServerPackets::authUser), 1.0);
+    if (!reply) return -1;
+    Packet r = reply->Open();
+    r.ReadString();
+    r.ReadString();
+    return r.ReadInt();
 }
 
 Packet JoinPacket(const std::string& world) {
@@ -140,13 +155,16 @@ Packet JoinPacket(const std::string& world) {
 
 class HostilePeers : public ::testing::Test {
 protected:
-    void StartServer(NetConfig config) { server = std::make_unique<ServerHarness>(dir.Str(), config); }
+    void StartServer(NetConfig config, PasswordHash::Cost hashCost = PasswordHash::Cost::Minimum) {
+        server = std::make_unique<ServerHarness>(dir.Str(), config, hashCost);
+    }
 
-    // A fresh client logs in and enters a world: the server still serves.
+    // A fresh client is welcomed and registered within a second each and
+    // enters a world: the server still serves.
     void ExpectFreshLogin(const std::string& name, const std::string& from = "") {
         BotClient fresh(clientThread.io);
         ASSERT_NO_THROW(fresh.Connect("127.0.0.1", server->Port(), 1.0, from));
-        EXPECT_EQ(fresh.Auth(name, "pw-" + name, false), 0);
+        EXPECT_EQ(AuthWithinASecond(fresh, name, false), 0);
         fresh.RequestWorld("FRESH");
         EXPECT_TRUE(fresh.WaitFor(kId(ServerPackets::tempWorldData)).has_value());
     }
@@ -259,6 +277,52 @@ TEST_F(HostilePeers, IdleSocketsFromOneHostDoNotLockOthersOut) {
     while (server->net->Sessions() != defaults.maxUnloggedPerAddress && SecondsSince(start) < 2.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(server->net->Sessions(), defaults.maxUnloggedPerAddress);
+}
+
+TEST_F(HostilePeers, ALoginFloodFromOneHostLeavesOtherHostsLoggingIn) {
+    // Every attempt costs a real hash, as on a live server.
+    StartServer(NetConfig{}, PasswordHash::Cost::Interactive);
+    const uint16_t port = server->Port();
+    for (const char* name : {"owner0", "owner1"}) {
+        BotClient owner(clientThread.io);
+        owner.Connect("127.0.0.1", port, 5.0, "127.0.0.3");
+        ASSERT_EQ(owner.Auth(name, std::string("pw-") + name, false), 0);
+    }
+    // One host registers new accounts and guesses the owners' passwords as
+    // fast as the server lets it connect, never waiting for an answer.
+    std::atomic<bool> stop = false;
+    std::atomic<int> attempts = 0;
+    std::thread flood([&] {
+        std::deque<std::unique_ptr<RawClient>> open;
+        for (int i = 0; !stop; ++i) {
+            auto raw = std::make_unique<RawClient>();
+            if (!raw->Open(port)) continue;
+            Packet p = i % 2 == 0 ? AuthPacket("flood" + std::to_string(i))
+                                  : AuthPacket(i % 4 == 1 ? "owner0" : "owner1", true, "guess");
+            if (raw->Send(p)) ++attempts;
+            open.push_back(std::move(raw));
+            if (open.size() > 64) open.pop_front();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto until = Clock::now() + std::chrono::seconds(3);
+    while (attempts < 200 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(attempts, 200);
+    // Meanwhile the owners log in from their own host, and a newcomer from
+    // a third one registers.
+    for (const char* name : {"owner0", "owner1"}) {
+        BotClient owner(clientThread.io);
+        ASSERT_NO_THROW(owner.Connect("127.0.0.1", port, 1.0, "127.0.0.3"));
+        EXPECT_EQ(AuthWithinASecond(owner, name, true), 0) << name;
+    }
+    {
+        BotClient newcomer(clientThread.io);
+        ASSERT_NO_THROW(newcomer.Connect("127.0.0.1", port, 1.0, "127.0.0.4"));
+        EXPECT_EQ(AuthWithinASecond(newcomer, "newcomer", false), 0);
+    }
+    stop = true;
+    flood.join();
 }
 
 TEST_F(HostilePeers, ConnectionsThatNeverLogInOrFallSilentAreClosed) {

@@ -18,14 +18,18 @@ public:
     explicit ServerHarness(const std::string& dataDir, int relayThreads = NetConfig{}.relayThreads)
         : ServerHarness(dataDir, WithRelayThreads(relayThreads)) {}
     // `netConfig` with its address and port replaced by a free loopback port.
-    ServerHarness(const std::string& dataDir, NetConfig netConfig) : catalog(FixtureCatalog()) {
+    // Passwords are hashed at the cheapest cost unless a test needs the
+    // hashing load of real logins.
+    ServerHarness(const std::string& dataDir, NetConfig netConfig,
+                  PasswordHash::Cost hashCost = PasswordHash::Cost::Minimum)
+        : catalog(FixtureCatalog()) {
         store = std::make_unique<Store>(dataDir);
         netConfig.bindAddress = "127.0.0.1";
         netConfig.port = 0;
         net = std::make_unique<NetServer>(netConfig);
         GameConfig config;
         config.atlasUrl = "http://127.0.0.1:26951/atlas.png";
-        config.hashCost = PasswordHash::Cost::Minimum;
+        config.hashCost = hashCost;
         game = std::make_unique<GameServer>(config, catalog, *store, *net);
         net->Attach(*game);
         thread = std::thread([this] { net->Run(); });

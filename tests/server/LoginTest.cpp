@@ -109,6 +109,31 @@ TEST_F(Logins, AFullHashingQueueRefusesAtOnceWithANotification) {
     EXPECT_EQ(Try("10.3.0.3", "alice", "right"), 0);
 }
 
+TEST_F(Logins, OneAddressHoldsOnlyItsShareOfTheHashingQueue) {
+    h.transport.holdBlocking = true;
+    // Registrations and logins from one host, every one waiting on a hash.
+    for (int i = 0; i < GameServer::kMaxHashJobsPerAddress; ++i) {
+        h.game->OnConnect(100 + i, "10.6.6.6");
+        EXPECT_EQ(h.Auth(100 + i, "flood" + std::to_string(i), "pw", false), -1) << "waits";
+    }
+    h.game->OnConnect(200, "10.6.6.6");
+    EXPECT_EQ(h.Auth(200, "floodmore", "pw", false), 4);
+    EXPECT_EQ(Try("10.6.6.6", "alice", "right"), 4);
+    // Another host still gets a hash at once.
+    EXPECT_EQ(Try("10.1.2.3", "alice", "right"), -1) << "waits";
+    h.transport.FinishHeld();
+    // Once its jobs are done, the flooding host has its share again.
+    h.game->OnConnect(201, "10.6.6.6");
+    EXPECT_EQ(h.Auth(201, "floodlater", "pw", false), -1) << "waits";
+    h.transport.FinishHeld();
+    auto replies = h.transport.Of(201, ServerPackets::authUser);
+    ASSERT_EQ(replies.size(), 1u);
+    Packet r = replies[0].Open();
+    r.ReadString();
+    r.ReadString();
+    EXPECT_EQ(r.ReadInt(), 0);
+}
+
 TEST_F(Logins, AWeakerStoredHashIsReplacedAtTheNextSuccessfulLogin) {
     const std::string weak = h.store->FindAccount("alice")->passwordHash;
     ASSERT_TRUE(PasswordHash::IsWeaker(weak, PasswordHash::Cost::Interactive));
