@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Singleton.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -62,6 +63,10 @@ void InventoryManager::LateUpdate() {
     engine::GameObject* frame = indicator.Get();
     if (follow == nullptr || frame == nullptr) return;
     frame->transform()->SetPosition(follow->transform()->position());
+    // A slot inside a hidden panel keeps its place; the frame must not stay
+    // drawn there on its own.
+    if (auto* group = frame->GetComponent<engine::CanvasGroup>())
+        group->alpha = follow->activeInHierarchy() ? 1.0f : 0.0f;
 }
 
 void InventoryManager::SetMainInventory(Inventory _inventory, Inventory _uiInventory) {

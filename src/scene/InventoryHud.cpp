@@ -141,7 +141,8 @@ void BuildInventoryHud(UIController& ui, engine::Transform* hud) {
     engine::RectTransform* panel = TitledPanel("Inventory Panel", t, {-24, 96}, {640, 660}, "Inventory");
     panel->SetAnchors({1.0f, 0.0f}, {1.0f, 0.0f});
     panel->SetPivot({1.0f, 0.0f});
-    panel->SetAnchoredPosition({-130, 96});
+    // Above the quickbar row and left of the zoom buttons.
+    panel->SetAnchoredPosition({-130, 210});
     engine::GameObject* view = engine::CreateUIObject("Slots", panel->transform());
     engine::RectTransform* viewRect = engine::RectTransform::Of(view);
     viewRect->Stretch(20, 110, 20, 80);
@@ -189,6 +190,8 @@ void BuildInventoryHud(UIController& ui, engine::Transform* hud) {
         image->color = Style::kAccent;
         image->raycastTarget = false;
     }
+    auto* group = indicator->gameObject()->AddComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
     manager->indicator = indicator->gameObject();
     indicator->gameObject()->SetActive(false);
 

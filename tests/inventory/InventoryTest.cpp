@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "InventoryFixture.h"
+#include "engine/ui/CanvasGroup.h"
 #include "net/ConnectionHooks.h"
 
 namespace tessera::test {
@@ -269,6 +270,31 @@ TEST(InventoryJson, DecodesByFieldNameAndToleratesOddEntries) {
     EXPECT_EQ(inv.items[2].quantity, 0);
     EXPECT_THROW(Inventory::FromJson("[1, 2]"), std::runtime_error);
     EXPECT_THROW(Inventory::FromJson("not json"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tessera::test
+
+namespace tessera::test {
+namespace {
+
+TEST_F(InventoryFixture, TheSelectionFrameShowsOnlyWhileTheSlotItFollowsIsShown) {
+    SendInventory({{item::dirt, 4}});
+    engine::GameObject* panel =
+        SlotObject(item::dirt)->transform()->parent()->parent()->parent()->gameObject();
+    auto* frame = inv->indicator->GetComponent<engine::CanvasGroup>();
+    ASSERT_NE(frame, nullptr);
+    panel->SetActive(false);
+    scene.Step();
+    EXPECT_EQ(frame->alpha, 0.0f);
+    panel->SetActive(true);
+    scene.Step();
+    EXPECT_EQ(frame->alpha, 1.0f);
+    // A quickbar slot is always shown.
+    Click(inv->quickbarSlotObjects[1].Get());
+    panel->SetActive(false);
+    scene.Step();
+    EXPECT_EQ(frame->alpha, 1.0f);
 }
 
 }  // namespace
