@@ -43,6 +43,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::BuildInGameScreen(*ui, t);
     scene::BuildInventoryHud(*ui, ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
+    scene::BuildSignEditor(*ui);
     scene::BuildOnScreenControls(*ui, t);
     engine::Transform* menu = scene::BuildMenuScreen(*ui, t);
     scene::BuildLoginScreen(*ui, menu);

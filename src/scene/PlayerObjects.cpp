@@ -17,6 +17,7 @@
 #include "players/PlayerHandlers.h"
 #include "players/PlayerManager.h"
 #include "players/PlayerTemplates.h"
+#include "players/SignEditor.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
 #include "world/DropShadow.h"
@@ -173,6 +174,16 @@ private:
     engine::Ref<engine::GameObject> container_;
 };
 
+// A descendant of `root` by the names of each level down.
+engine::GameObject* Descendant(engine::GameObject* root, std::initializer_list<const char*> path) {
+    engine::Transform* t = root ? root->transform() : nullptr;
+    for (const char* name : path) {
+        if (t == nullptr) return nullptr;
+        t = t->Find(name);
+    }
+    return t ? t->gameObject() : nullptr;
+}
+
 }  // namespace
 
 void BuildPlayerObjects(GameManager& game) {
@@ -201,6 +212,27 @@ void BuildPlayerMenu(UIController& ui) {
     MakeButton("Friend", t, {-200, 60}, {180, 70}, "Add Friend", 0, Style::kSmallSize, {0.5f, 0.0f});
     MakeButton("Trade", t, {0, 60}, {180, 70}, "Trade", 0, Style::kSmallSize, {0.5f, 0.0f});
     MakeButton("Close", t, {200, 60}, {180, 70}, "Close", 1, Style::kSmallSize, {0.5f, 0.0f});
+}
+
+void BuildSignEditor(UIController& ui) {
+    engine::GameObject* panel = ui.itemActionMenu.Get();
+    if (panel == nullptr) return;
+    auto* editor = engine::GameObject::Create("Sign Editor", ui.transform())->AddComponent<SignEditor>();
+    auto text = [panel](std::initializer_list<const char*> path) -> engine::Ref<engine::Text> {
+        engine::GameObject* go = Descendant(panel, path);
+        return go ? go->GetComponentInChildren<engine::Text>(true) : nullptr;
+    };
+    auto button = [panel](std::initializer_list<const char*> path) -> engine::Ref<engine::Button> {
+        engine::GameObject* go = Descendant(panel, path);
+        return go ? go->GetComponent<engine::Button>() : nullptr;
+    };
+    editor->menu.title = text({"Title"});
+    editor->menu.message = text({"Amount Row", "Preview"});
+    editor->menu.firstLabel = text({"Buttons", "Confirm"});
+    engine::GameObject* input = Descendant(panel, {"Amount Row", "Amount"});
+    editor->menu.input = input ? input->GetComponent<engine::InputField>() : nullptr;
+    editor->menu.first = button({"Buttons", "Confirm"});
+    editor->menu.second = button({"Buttons", "Cancel"});
 }
 
 }  // namespace tessera::scene

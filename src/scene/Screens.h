@@ -41,6 +41,9 @@ void BuildPlayerObjects(GameManager& game);
 // The player menu's texts and its three buttons, inside the in-game screen's
 // reserved panel.
 void BuildPlayerMenu(UIController& ui);
+// The wrench's sign editor on the item action menu; after the inventory HUD,
+// which builds that menu's parts.
+void BuildSignEditor(UIController& ui);
 
 // The title logo: the pack's logo sprite, or lettering when the pack lacks it.
 engine::GameObject* MakeLogo(const char* name, engine::Transform* parent, engine::Vector2 pos, float height);

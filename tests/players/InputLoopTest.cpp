@@ -4,6 +4,8 @@
 #include "engine/render/Camera.h"
 #include "players/GameInput.h"
 #include "players/MovementManager.h"
+#include "scene/Screens.h"
+#include "ui/UIController.h"
 
 namespace tessera::test {
 namespace {
@@ -152,6 +154,109 @@ TEST_F(InputLoop, ADoublePressOnAPlayerNeedsTheSecondWithinTheWindow) {
             EXPECT_GT(input->playerClickNextTime, windowEnd);
         }
     }
+}
+
+// The in-game screen's item action menu with the inventory's amount dialog
+// in it, and the sign editor on it, as the game scene builds them.
+class SignEditing : public InputLoop {
+protected:
+    void SetUp() override {
+        InputLoop::SetUp();
+        std::string fg;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                fg += (x == 12 && y == 7) || (x == 13 && y == 7) ? "|30:100" : "|0:0";
+        BuildWorld(30, 20, fg);
+        engine::GameObject* root = engine::GameObject::Create("Canvas");
+        root->SetActive(false);
+        ui = root->AddComponent<UIController>();
+        scene::BuildInGameScreen(*ui, root->transform());
+        scene::BuildInventoryHud(*ui, ui->darkScreen->transform()->parent());
+        scene::BuildSignEditor(*ui);
+        root->SetActive(true);
+        ASSERT_NE(LocalAt({3.0f, 5.0f}), nullptr);
+        wm->currentBlockToPlaceID = GameInput::kWrench;
+        scene.RunFor(0.3, 0.02);
+    }
+
+    void PressAndHold(engine::Vector2 at) {
+        Pointer(at, true);
+        scene.RunFor(0.2, 0.02);  // held: the editor opens once, not every frame
+        Pointer(at, false);
+        scene.RunFor(0.3, 0.02);  // the pop-in animation ends
+    }
+
+    engine::GameObject* Menu() const { return ui->itemActionMenu.Get(); }
+    engine::Transform* Part(std::initializer_list<const char*> path) const {
+        engine::Transform* t = Menu()->transform();
+        for (const char* name : path)
+            t = t ? t->Find(name) : nullptr;
+        return t;
+    }
+    std::string TextOf(std::initializer_list<const char*> path) const {
+        engine::Transform* t = Part(path);
+        return t ? t->gameObject()->GetComponentInChildren<engine::Text>(true)->text() : "<missing>";
+    }
+    engine::InputField* Field() const {
+        return Part({"Amount Row", "Amount"})->gameObject()->GetComponent<engine::InputField>();
+    }
+    void Click(const char* button) {
+        Part({"Buttons", button})->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+        scene.RunFor(0.3, 0.02);
+    }
+
+    UIController* ui = nullptr;
+};
+
+TEST_F(SignEditing, TheWrenchOnASignEditsItsTextFlattenedAndSendsWhatWasTyped) {
+    wm->signs[{12.0f, 7.0f}] = "hello\nworld";
+    const int limit = Field()->characterLimit;
+    ASSERT_GT(limit, 0);  // the amount dialog's own limit, which a sign must not inherit
+    PressAndHold({12.2f, 6.9f});
+    ASSERT_TRUE(Menu()->activeSelf());
+    EXPECT_TRUE(ui->darkScreen->activeSelf());
+    EXPECT_EQ(TextOf({"Title"}), "Sign");
+    EXPECT_EQ(TextOf({"Amount Row", "Preview"}), "Edit the sign!");
+    EXPECT_EQ(TextOf({"Buttons", "Confirm"}), "Edit");
+    engine::InputField* field = Field();
+    EXPECT_EQ(field->text(), "hello world");
+    EXPECT_EQ(field->contentType, engine::InputField::ContentType::Standard);
+    EXPECT_TRUE(field->isFocused());
+
+    field->SetText("a sign of many words");
+    ASSERT_EQ(field->text(), "a sign of many words");
+    Flush();
+    const size_t frames = peer.Frames().size();
+    Click("Confirm");
+    Flush();
+    const auto sent = FramesOf(ClientPackets::editSignText, frames);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NEAR(FloatAt(sent[0], 4), 12.7f, 1e-4f);
+    EXPECT_NEAR(FloatAt(sent[0], 8), 7.4f, 1e-4f);
+    ASSERT_EQ(IdOf(sent[0], 12), 20);
+    EXPECT_EQ(std::string(sent[0].begin() + 16, sent[0].end()), "a sign of many words");
+    EXPECT_FALSE(Menu()->activeSelf());
+    EXPECT_FALSE(ui->darkScreen->activeSelf());
+    // The amount dialog gets its whole-number input back.
+    EXPECT_EQ(field->contentType, engine::InputField::ContentType::IntegerNumber);
+    EXPECT_EQ(field->characterLimit, limit);
+}
+
+TEST_F(SignEditing, TheSecondButtonClosesWithoutSendingAndAnEmptyTileOpensNothing) {
+    PressAndHold({13.0f, 7.2f});  // a sign with no text yet
+    ASSERT_TRUE(Menu()->activeSelf());
+    EXPECT_EQ(Field()->text(), "");
+    Flush();
+    size_t frames = peer.Frames().size();
+    Click("Cancel");
+    Flush();
+    EXPECT_TRUE(FramesOf(ClientPackets::editSignText, frames).empty());
+    EXPECT_FALSE(Menu()->activeSelf());
+    EXPECT_EQ(Field()->contentType, engine::InputField::ContentType::IntegerNumber);
+
+    PressAndHold({16.0f, 7.0f});
+    EXPECT_FALSE(Menu()->activeSelf());
+    EXPECT_FALSE(ui->darkScreen->activeSelf());
 }
 
 }  // namespace
