@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "InventoryFixture.h"
+#include "engine/input/Input.h"
 #include "net/ClientSend.h"
 #include "players/PlayerHandlers.h"
 #include "players/PlayerManager.h"
@@ -74,6 +75,37 @@ TEST_F(PickupContactTest, TouchingAPickupAsksTheServerForItAndLeavesItUntilRemov
     EXPECT_FLOAT_EQ(sent.y, at.y + 0.25f);
     // The client waits for the server's removal.
     EXPECT_TRUE(wm->droppedItems.contains(17));
+}
+
+TEST_F(PickupContactTest, MovementKeysAreIgnoredWhileTheAmountDialogIsOpen) {
+    engine::Input::Reset();
+    engine::Input::Install(scene.engine());
+    auto key = [](bool down) {
+        engine::InputEvent e;
+        e.type = down ? engine::InputEvent::Type::KeyDown : engine::InputEvent::Type::KeyUp;
+        e.key = engine::KeyCode::D;
+        engine::Input::QueueEvent(e);
+    };
+    auto walk = [&] {
+        const float from = Players::Find(kLocal)->transform()->position().x;
+        key(true);
+        scene.RunFor(0.4, 0.02);
+        key(false);
+        scene.RunFor(0.1, 0.02);
+        return Players::Find(kLocal)->transform()->position().x - from;
+    };
+    SendInventory({{item::dirt, 4}});
+    inv->infoButton->onClick.Invoke();
+    scene.RunFor(1.0);
+    ItemActions::instance->info.dropButton->onClick.Invoke();
+    scene.RunFor(1.0);
+    ASSERT_TRUE(ui->itemActionMenu->activeSelf());
+    EXPECT_NEAR(walk(), 0.0f, 1e-3f);
+    ItemActions::instance->menu.cancelButton->onClick.Invoke();
+    scene.RunFor(1.0);
+    ASSERT_FALSE(ui->itemActionMenu->activeSelf());
+    EXPECT_GT(walk(), 0.5f);
+    engine::Input::Reset();
 }
 
 }  // namespace
