@@ -8,6 +8,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "players/MovementManager.h"
+#include "ui/UIController.h"
 
 namespace tessera::test {
 
@@ -197,6 +198,40 @@ TEST_F(MovementWire, StandingSendsNothingWalkingSendsAPositionEachFrameAndTurnin
     auto sizes = FramesOf(ClientPackets::playerSize, frames);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_FLOAT_EQ(FloatAt(sizes[0], 4), -1.0f);
+}
+
+TEST_F(MovementWire, AnOpenChatKeepsADFromMovingThePlayerButTheWalkAnimationStillStarts) {
+    // Made before the player, as in the game, so the on-screen buttons' move
+    // runs before the controller's step.
+    auto* ui = engine::GameObject::Create("Canvas")->AddComponent<UIController>();
+    MovementManager* mm = StandOnFloor();
+    ASSERT_NE(mm, nullptr);
+    ASSERT_TRUE(mm->isGrounded);
+    ui->isChatOn = true;
+    const float x = Players::Local()->transform()->position().x;
+    Flush();
+    const size_t datagrams = peer.Datagrams().size(), frames = peer.Frames().size();
+    for (engine::KeyCode key : {engine::KeyCode::D, engine::KeyCode::A}) {
+        Key(key, true);
+        scene.Step(10, 1.0 / 60.0);
+        Key(key, false);
+        scene.Step(2, 1.0 / 60.0);
+    }
+    Flush();
+    EXPECT_FLOAT_EQ(Players::Local()->transform()->position().x, x);
+    EXPECT_TRUE(MovesSince(datagrams).empty());
+    EXPECT_TRUE(FramesOf(ClientPackets::playerSize, frames).empty());  // no turn either
+    auto animations = FramesOf(ClientPackets::changeAnimation, frames);
+    ASSERT_FALSE(animations.empty());
+    EXPECT_EQ(IdOf(animations[0], 4), 1);  // walking
+
+    // Closed again, the same key walks.
+    ui->isChatOn = false;
+    Key(engine::KeyCode::D, true);
+    scene.Step(10, 1.0 / 60.0);
+    Key(engine::KeyCode::D, false);
+    Flush();
+    EXPECT_GT(Players::Local()->transform()->position().x, x + 0.3f);
 }
 
 }  // namespace
