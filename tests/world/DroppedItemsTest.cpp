@@ -104,8 +104,12 @@ TEST_F(DroppedItemsTest, ACollectedPickupRisesAsAPopupAndFades) {
         EXPECT_GE(y, lastY - 1e-5f);
         lastY = y;
         const float alpha = popup->text->color.a;
-        if (elapsed < 0.9 - 1e-6) EXPECT_FLOAT_EQ(alpha, 1.0f) << "at " << elapsed;
-        if (elapsed > 0.95) EXPECT_LT(alpha, 1.0f) << "at " << elapsed;
+        if (elapsed < 0.9 - 1e-6) {
+            EXPECT_FLOAT_EQ(alpha, 1.0f) << "at " << elapsed;
+        }
+        if (elapsed > 0.95) {
+            EXPECT_LT(alpha, 1.0f) << "at " << elapsed;
+        }
     }
     EXPECT_NEAR(lastY, 5.3f, 1e-4f);
     EXPECT_NEAR(elapsed, 1.55, 0.06);
