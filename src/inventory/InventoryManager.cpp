@@ -135,12 +135,16 @@ void InventoryManager::ClearSlots() {
 }
 
 void InventoryManager::SetInventory() {
-    // The selection survives a rebuild when its item is still held; a first
-    // build (or one that no longer holds it) selects the first slot.
+    // A first build selects the first slot. A rebuild keeps the selection
+    // when its item is still held (or when it sits on the quickbar) and
+    // otherwise moves it to what is held, never to an item that is gone.
     const bool hadSlots = !slots.empty();
     const int selected = WorldManager::instance ? WorldManager::instance->currentBlockToPlaceID : kFist;
-    const bool followedSlot = hadSlots && slotToFollow && FindSlot(selected) != nullptr &&
-                              slotToFollow.Get() == FindSlot(selected)->slotObject.Get();
+    // The old slots index the inventory this message replaced, so only their
+    // objects are compared here.
+    const bool followedSlot = std::any_of(slots.begin(), slots.end(), [this](const Slot& s) {
+        return slotToFollow && s.slotObject.Get() == slotToFollow.Get();
+    });
     ClearSlots();
     for (size_t i = 0; i < uiInventory.items.size(); ++i) {
         const GameItem& item = uiInventory.items[i];
@@ -153,13 +157,16 @@ void InventoryManager::SetInventory() {
             button->onClick.AddListener([this, ref] { OnSlotClicked(ref.Get(), false); });
         }
     }
-    if (!slots.empty()) {
-        Slot* keep = followedSlot ? FindSlot(selected) : nullptr;
-        if (!hadSlots || keep == nullptr) {
-            Select(0, SelectSteps::Build);
-        } else {
+    if (!hadSlots) {
+        if (!slots.empty()) Select(0, SelectSteps::Build);
+    } else if (followedSlot) {
+        if (Slot* keep = FindSlot(selected)) {
             slotToFollow = keep->slotObject;
             BindWearAndInfoButtons(selected);
+        } else if (!slots.empty()) {
+            Select(0, SelectSteps::Build);
+        } else {
+            SelectFist();
         }
     }
     ResizeContent();

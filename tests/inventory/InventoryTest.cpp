@@ -173,14 +173,27 @@ TEST_F(InventoryTest, ASecondInventoryMessageReplacesTheSlotsAndKeepsTheSelectio
     SendInventory({{item::dirt, 4}, {item::stone, 9}});
     Click(SlotObject(item::stone));
     engine::GameObject* oldStone = SlotObject(item::stone);
-    SendInventory({{item::dirt, 2}, {item::stone, 8}, {item::glass, 1}});
-    EXPECT_EQ(SlotIds(), (std::vector<int>{item::dirt, item::stone, item::glass}));
+    // Listed in another order, so the old slots' places mean nothing now.
+    SendInventory({{item::glass, 1}, {item::dirt, 2}, {item::stone, 8}});
+    EXPECT_EQ(SlotIds(), (std::vector<int>{item::glass, item::dirt, item::stone}));
     EXPECT_TRUE(oldStone->IsPendingDestroy());
     scene.Step();
     EXPECT_EQ(inv->slotsBase->transform()->childCount(), 3);
     EXPECT_EQ(CountOf(SlotObject(item::stone)), "8");
     EXPECT_EQ(wm->currentBlockToPlaceID, item::stone);
     EXPECT_EQ(inv->slotToFollow.Get(), SlotObject(item::stone));
+
+    // A selection on the quickbar stays there; one whose item went moves to
+    // the first slot, or to the fist when nothing is held.
+    Click(inv->quickbarSlotObjects[1].Get());
+    SendInventory({{item::dirt, 2}});
+    EXPECT_EQ(wm->currentBlockToPlaceID, item::wrench);
+    Click(SlotObject(item::dirt));
+    SendInventory({{item::glass, 3}, {item::dirt, 0}});
+    EXPECT_EQ(wm->currentBlockToPlaceID, item::glass);
+    SendInventory({{item::glass, 0}});
+    EXPECT_EQ(wm->currentBlockToPlaceID, item::fist);
+    EXPECT_EQ(inv->slotToFollow.Get(), inv->quickbarSlotObjects[0].Get());
 }
 
 TEST_F(InventoryTest, AWaitingPanelTakesTheClickAndTheSelectionStays) {
