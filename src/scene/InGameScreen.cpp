@@ -26,26 +26,6 @@ engine::GameObject* WorldLayer(const char* name, int order) {
     return go;
 }
 
-void BuildChat(UIController& ui, engine::Transform* hud) {
-    engine::RectTransform* panel = Place("Chat", hud, {24, 110}, {760, 300}, {0.0f, 0.0f});
-    panel->SetPivot({0.0f, 0.0f});
-    AddPanel(panel->gameObject(), engine::Color(0.05f, 0.07f, 0.12f, 0.55f));
-    engine::RectTransform* log = Fill("Log", panel->transform(), 16);
-    ui.chat = AddLabel(log->gameObject(), "", Style::kSmallSize, Style::kText, engine::TextAnchor::LowerLeft);
-    ui.chat->outlineWidth = 0.1f;
-    ui.scrollerImage = panel->gameObject();
-
-    engine::RectTransform* on = Place("Chat Open Position", hud, {24, 190}, {10, 10}, {0.0f, 0.0f});
-    ui.ifOnPosition = on->gameObject();
-
-    engine::RectTransform* row = Place("Chat Input", hud, {24, 28}, {760, 70}, {0.0f, 0.0f});
-    row->SetPivot({0.0f, 0.0f});
-    MakeField("Message", row->transform(), {-80, 0}, {600, 70}, "Say something...")->characterLimit = 120;
-    MakeButton("Send", row->transform(), {310, 0}, {140, 70}, "Send", 2, Style::kSmallSize);
-    ui.input = row->gameObject();
-    row->gameObject()->SetActive(false);
-}
-
 // The two zoom buttons at the right edge; the wheel zooms too.
 void BuildZoomButtons(engine::Transform* hud) {
     engine::RectTransform* bar = Place("Zoom Buttons", hud, {-60, 0}, {88, 200}, {1.0f, 0.5f});
@@ -92,7 +72,7 @@ void BuildInGameScreen(UIController& ui, engine::Transform* root) {
 
     engine::Button* menuButton =
         MakeButton("Menu Button", hud, {90, -40}, {150, 56}, "Menu", 2, Style::kSmallSize, {0.0f, 1.0f});
-    BuildChat(ui, hud);
+    BuildChatHud(ui, hud);
     BuildZoomButtons(hud);
 
     ui.darkScreen = Fill("Dark Screen", hud)->gameObject();

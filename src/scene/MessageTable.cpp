@@ -5,6 +5,7 @@
 #include "net/ClientHandle.h"
 #include "players/PlayerHandlers.h"
 #include "ui/Account.h"
+#include "ui/Chat.h"
 #include "world/DroppedItem.h"
 #include "world/WorldFlow.h"
 #include "world/WorldHandlers.h"
@@ -62,6 +63,9 @@ std::vector<HandlerRow> Rows() {
         {S::editInventoryData, "EditInventoryData", N::LoggedIn, &H::EditInventoryData},
         {S::createDroppedItem, "CreateDroppedItem", N::InWorld, &H::CreateDroppedItem},
         {S::removeDroppedItem, "RemoveDroppedItem", N::InWorld, &H::RemoveDroppedItem},
+        {S::sendChatMessage, "GetChatMessage", N::InWorld, &H::GetChatMessage},
+        {S::sendChatBubble, "GetChatBubble", N::InWorld, &H::GetChatBubble},
+        {S::sendNotification, "GetNotification", N::Any, &H::GetNotification},
     };
 }
 
@@ -72,14 +76,11 @@ std::vector<ServerPackets> Unhandled() {
     using S = ServerPackets;
     return {
         S::sendWorldData,
-        S::sendChatMessage,
-        S::sendChatBubble,
         S::sendPackData,
         S::createTrade,
         S::addItemToTrade,
         S::tradeAction,
         S::removeTrade,
-        S::sendNotification,
         S::createDialog,
         S::sendNews,
         S::FishingRequest,

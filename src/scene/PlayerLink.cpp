@@ -2,6 +2,7 @@
 
 #include "players/PlayerServices.h"
 #include "scene/Screens.h"
+#include "ui/UIController.h"
 #include "world/DroppedItem.h"
 #include "world/WorldManager.h"
 
@@ -12,6 +13,12 @@ namespace {
 // What the players ask of the world's pickups.
 class WorldPlayerServices final : public PlayerServices {
 public:
+    void AppendChatLine(const std::string& line) override {
+        if (UIController* ui = UIController::instance) ui->AppendChatLine(line);
+    }
+    void RemoveChatBubble(int playerID) override {
+        if (UIController* ui = UIController::instance) ui->RemoveChatBubble(playerID);
+    }
     bool HasDroppedItem(int droppedID) override {
         const WorldManager* wm = WorldManager::instance;
         return wm != nullptr && wm->droppedItems.contains(droppedID);

@@ -13,6 +13,9 @@ class GameManager;
 namespace tessera::scene {
 
 void BuildInGameScreen(UIController& ui, engine::Transform* root);
+// The chat log, its input row and open position at the lower left, the
+// bubble template, and the bubbles' part in leaving a world.
+void BuildChatHud(UIController& ui, engine::Transform* hud);
 // The inventory manager and its HUD inside the in-game screen: the quickbar,
 // the inventory panel and its toggle, the selection frame, and the contents of
 // the item info panel and the amount dialog.

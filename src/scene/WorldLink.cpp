@@ -57,7 +57,7 @@ public:
         if (ui->inGameMenu->activeSelf() != shown) ui->SetActive(ui->inGameMenu.Get(), shown);
     }
     void ClearChatText() override {
-        if (UIController* ui = Ui(); ui && ui->chat) ui->chat->SetText("");
+        if (UIController* ui = Ui()) ui->ClearChat();
     }
     std::vector<std::string> Tips() const override {
         UIController* ui = Ui();
@@ -90,6 +90,12 @@ public:
         player->accountLevel = role;
         player->level = level;
         return true;
+    }
+    engine::GameObject* PlayerAnchor(int id) const override {
+        PlayerManager* player = Players::Find(id);
+        if (player == nullptr) return nullptr;
+        engine::Transform* t = player->transform();
+        return t->childCount() > 0 ? t->GetChild(0)->gameObject() : player->gameObject();
     }
 };
 

@@ -35,4 +35,10 @@ public:
     engine::Ref<engine::Text> body;
 };
 
+// The text of a chat bubble copy.
+class ChatBubbleView final : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+};
+
 }  // namespace tessera

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "net/ConnectionHooks.h"
 #include "ui/NotificationMovement.h"
@@ -83,16 +84,23 @@ void UIController::Awake() {
     }
     BindMenuTabs();
     InstallConnectionHooks();
+    // Every status change of the on-screen keyboard toggles the chat, the
+    // cancel key's included, so what was typed is still sent.
+    engine::Input::SetTouchKeyboardStatusListener([this](engine::TouchKeyboardStatus status) {
+        OnTouchScreenKeyboardStatusChanged(static_cast<int>(status));
+    });
 }
 
 void UIController::Start() {
     if (instance != this) return;
     PrefillLogin();
+    ShowChatBackdrop();
 }
 
 void UIController::OnDestroy() {
     if (instance != this) return;
     cleanupSteps_.clear();
+    engine::Input::SetTouchKeyboardStatusListener(nullptr);
     ConnectionNotices::Install(nullptr);
     engine::ReleaseInstance(instance, this);
 }

@@ -18,11 +18,21 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "ui/ChatLog.h"
 
 namespace tessera {
 
 // Builds a fresh object tree under `parent` each call (the scene's templates).
 using UITemplate = std::function<engine::GameObject*(engine::Transform* parent)>;
+
+// One chat bubble on screen. At most one exists per player id; a newer bubble
+// for the same player replaces the older one.
+struct ChatBubble {
+    engine::Ref<engine::GameObject> bubbleObject;    // a copy of bubbleTemplate under chatBubbleCanvas
+    int playerID = 0;                                // the speaker's client id
+    std::string text;                                // what it says
+    engine::Ref<engine::GameObject> playerToFollow;  // the speaker's anchor object
+};
 
 // The account panel of the world menu and the labels that show the balance.
 struct AccountPanel {
@@ -65,8 +75,8 @@ public:
     // An on-screen left or right arrow is held.
     bool isHoldingLeftButton = false, isHoldingRightButton = false;
     Object worldCanvas;                      // world-space canvas for in-world labels
-    UITemplate bubbleTemplate;               // one chat bubble
-    std::vector<Object> chatBubbles;         // the shown chat bubbles
+    UITemplate bubbleTemplate;               // one chat bubble (its text is its ChatBubbleView's)
+    std::vector<ChatBubble> chatBubbles;     // the shown chat bubbles
     Object rlButton;                         // switches between the login and register forms
     Object darkScreen;                       // dims the world behind a modal menu
     Object itemInfoMenu;                     // an item's description
@@ -196,6 +206,26 @@ public:
     // Shows page `index` of `scenes` and hides the others.
     void OpenTab(int index);
 
+    // Chat. ToggleChat opens the input row, or closes it and sends what was
+    // typed; every status change of the on-screen keyboard toggles too, so
+    // its cancel key still sends.
+    void ToggleChat();
+    void OnTouchScreenKeyboardStatusChanged(int status);
+    // Appends one line to the chat log (only the newest ChatLog::kMaxLines stay).
+    void AppendChatLine(const std::string& line);
+    // Empties the log and closes the input row without sending.
+    void ClearChat();
+    // Starts the bubble routine and returns at once.
+    void CreateBubbleVoid(int clientID, const std::string& text, float seconds);
+    engine::Routine CreateBubble(int clientID, std::string text, float seconds);
+    // Destroys the first bubble of this player and drops its record.
+    void RemoveChatBubble(int playerID);
+    // Destroys every bubble and empties the list.
+    void DestroyChatBubbles();
+    // Puts every bubble whose speaker still exists at its speaker's anchor.
+    void MoveChatBubbles();
+    const ChatLog& chatLog() const { return chatLog_; }
+
     // What entering, loading and leaving a world show.
     void ShowLoadingScreen(bool shown);
     void SetLoadingStatus(const std::string& text);
@@ -215,6 +245,12 @@ private:
     // (and ends their waits) until one more fits under kMaxNotifications.
     void RetireOldNotifications();
 
+    engine::InputField* ChatInputField() const;
+    // The chat panel's backdrop shows only while there is something to read
+    // or the input is open, so an empty chat covers none of the world.
+    void ShowChatBackdrop();
+
+    ChatLog chatLog_;
     // Its share of the lost-connection clean-up; ends with the controller.
     std::vector<engine::Connection> cleanupSteps_;
     struct ShownNotification {

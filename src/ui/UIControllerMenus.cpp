@@ -82,12 +82,14 @@ void UIController::InstallConnectionHooks() {
     cleanupSteps_.push_back(ConnectionHooks::Cleanup(Step::HideInGameMenu).Connect([this] {
         if (inGameMenu && inGameMenu->activeSelf()) SetActive(inGameMenu.Get(), false);
     }));
+    cleanupSteps_.push_back(
+        ConnectionHooks::Cleanup(Step::DestroyTransient).Connect([this] { DestroyChatBubbles(); }));
     cleanupSteps_.push_back(ConnectionHooks::Cleanup(Step::ShowMenu).Connect([this] {
         if (MenuScreen) MenuScreen->SetActive(true);
         if (enterWorldButton) enterWorldButton->interactable = true;
         if (enterButton) enterButton->interactable = true;
         ShowLoadingScreen(false);
-        if (chat) chat->SetText("");
+        ClearChat();
         // The new connection needs a new login: back to the form, not the
         // world menu of the old session.
         ShowLoginForm();
@@ -248,8 +250,11 @@ void UIController::Update() {
     if (worldName) worldName->SetText(UIHooks::Current().WorldName());
     LogoAnimation();
     MoveWithOnScreenButtons();
-    if (engine::Input::GetKeyDown(engine::KeyCode::Return)) UIHooks::Current().ToggleChat();
-    UIHooks::Current().MoveChatBubbles();
+    // Return on the menu's forms is theirs: the chat opens only in a world,
+    // though an open chat always closes.
+    const bool inMenu = MenuScreen && MenuScreen->activeInHierarchy();
+    if (engine::Input::GetKeyDown(engine::KeyCode::Return) && (isChatOn || !inMenu)) ToggleChat();
+    MoveChatBubbles();
     if (isJumpButtonDown) {
         LocalMovement* movement = LocalMovement::Current();
         if (movement != nullptr && movement->inWater()) movement->Jump();

@@ -5,6 +5,10 @@
 
 #include "engine/core/Signal.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace tessera {
 
 // What the screens ask of the subsystems above the interface: the world being
@@ -26,9 +30,9 @@ public:
     virtual bool SendIntoGame() { return false; }
     // Sets bio, role and level of a known player; false when the id is unknown.
     virtual bool UpdatePlayer(int id, const std::string& bio, int role, int level) { return false; }
-    // Opens or closes the chat input (Return), and moves the chat bubbles.
-    virtual void ToggleChat() {}
-    virtual void MoveChatBubbles() {}
+    // The object a player's chat bubble follows (the player object's first
+    // child); null when the id is not in the players table.
+    virtual engine::GameObject* PlayerAnchor(int id) const { return nullptr; }
 
     static UIHooks& Current();
     // Null restores the silent default. Returns the hooks it replaces, so an

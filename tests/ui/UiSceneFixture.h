@@ -55,6 +55,7 @@ public:
     std::function<int()> worldValue;
     std::function<bool()> sendIntoGame;
     std::function<bool(int, const std::string&, int, int)> updatePlayer;
+    std::function<engine::GameObject*(int)> playerAnchor;
 
     static HookOverride& Install() {
         auto hooks = std::make_unique<HookOverride>();
@@ -70,8 +71,9 @@ public:
     bool UpdatePlayer(int id, const std::string& bio, int role, int level) override {
         return updatePlayer ? updatePlayer(id, bio, role, level) : inner_->UpdatePlayer(id, bio, role, level);
     }
-    void ToggleChat() override { inner_->ToggleChat(); }
-    void MoveChatBubbles() override { inner_->MoveChatBubbles(); }
+    engine::GameObject* PlayerAnchor(int id) const override {
+        return playerAnchor ? playerAnchor(id) : inner_->PlayerAnchor(id);
+    }
 
 private:
     std::unique_ptr<UIHooks> inner_;
