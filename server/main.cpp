@@ -1,11 +1,13 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include "engine/core/Log.h"
 #include "server/game/GameServer.h"
@@ -24,6 +26,34 @@ std::string DefaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/tessera-server";
     return "tessera-data";
+}
+
+// Descriptors the server needs beside its game connections: the HTTP
+// server's connections and listener, the store's files, the sockets and the
+// event loop's own.
+constexpr size_t kReservedDescriptors = 256;
+
+// Every game connection holds a descriptor, and the soft limit a shell or
+// service manager commonly leaves (1024) is far below the session bound: the
+// server would stop accepting, and the HTTP server with it, long before the
+// bound refuses anyone. The soft limit is raised as far as the bound needs;
+// where the hard limit is lower still, the bound shrinks to fit under it, so a
+// flood meets closed connections instead of a server that cannot accept.
+size_t FitSessionsToDescriptors(size_t maxSessions) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return maxSessions;
+    const rlim_t wanted = static_cast<rlim_t>(maxSessions + kReservedDescriptors);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+        rlimit raised = files;
+        raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= wanted) return maxSessions;
+    const size_t fit = files.rlim_cur > 2 * kReservedDescriptors
+                           ? static_cast<size_t>(files.rlim_cur) - kReservedDescriptors
+                           : static_cast<size_t>(files.rlim_cur) / 2;
+    engine::Log::Warningf("Only {} open files allowed; at most {} connections", files.rlim_cur, fit);
+    return fit;
 }
 
 }  // namespace
@@ -70,6 +100,7 @@ int main(int argc, char** argv) {
         // What a crash may lose: every save is a whole consistent moment, so
         // its interval is the most play a kill can take back.
         netConfig.saveSeconds = 1.0;
+        netConfig.maxSessions = FitSessionsToDescriptors(netConfig.maxSessions);
         NetServer net(netConfig);
         AssetHttpServer http(assets, bind, static_cast<uint16_t>(httpPort));
         if (!http.Start()) {

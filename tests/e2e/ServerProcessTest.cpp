@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,13 +49,22 @@ uint16_t FreePort() {
 // One run of the server binary; killed with SIGKILL unless stopped first.
 class ServerProcess {
 public:
-    ServerProcess(const std::string& dataDir, const std::string& assets, const std::string& log) {
+    // A non-zero `softFileLimit` is the child's soft limit of open files, as
+    // a login shell or service manager commonly leaves it.
+    ServerProcess(const std::string& dataDir, const std::string& assets, const std::string& log,
+                  rlim_t softFileLimit = 0) {
         port = FreePort();
         // Everything the child needs is made before the fork: other threads
         // may hold the allocator's lock at that moment.
         const std::string p = std::to_string(port);
         pid = fork();
         if (pid == 0) {
+            if (softFileLimit > 0) {
+                rlimit files{};
+                getrlimit(RLIMIT_NOFILE, &files);
+                files.rlim_cur = std::min(softFileLimit, files.rlim_max);
+                setrlimit(RLIMIT_NOFILE, &files);
+            }
             int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             if (fd >= 0) {
                 dup2(fd, 1);
@@ -111,8 +124,8 @@ protected:
         }
     }
 
-    std::unique_ptr<ServerProcess> Start() {
-        auto server = std::make_unique<ServerProcess>(dataDir, assets.Str(), log);
+    std::unique_ptr<ServerProcess> Start(rlim_t softFileLimit = 0) {
+        auto server = std::make_unique<ServerProcess>(dataDir, assets.Str(), log, softFileLimit);
         for (int i = 0; i < 100; ++i) {
             asio::io_context io;
             asio::ip::tcp::socket s(io);
@@ -358,6 +371,60 @@ TEST_F(ServerProgram, ASecondServerOnTheSameDataDirectoryRefusesToStart) {
     first->Kill();
     auto third = Start();
     Enter(anchor, third->port, false);
+}
+
+// Started under the usual soft limit of 1024 open files, the server still
+// takes as many connections as its session bound promises: many hosts each
+// holding their few unlogged connections do not leave it unable to accept.
+TEST_F(ServerProgram, ManyHostsConnectionsBeyondTheUsualFileLimitLeaveALoginWorking) {
+    constexpr int kHosts = 160, kPerHost = 8;  // 1280 connections, a few under every bound but the file limit
+    const rlim_t needed = kHosts * kPerHost + 256;
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < needed) {
+        files.rlim_cur = std::min(needed, files.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    // The child's hard limit is this process's: it must have room above 1024.
+    if (files.rlim_cur < needed || files.rlim_max < 4096 + 512)
+        GTEST_SKIP() << "needs " << needed << " open files here and a hard limit of at least 4608";
+    auto server = Start(1024);
+    std::vector<int> sockets;
+    for (int h = 0; h < kHosts; ++h) {
+        for (int i = 0; i < kPerHost; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            sockets.push_back(fd);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7F020000u + static_cast<uint32_t>(h + 1));  // 127.2.0.h+1
+            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)), 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(server->port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0) << h << " " << i;
+        }
+    }
+    // Welcomed within a second, and logged in within another.
+    BotClient fresh(clientThread.io);
+    ASSERT_NO_THROW(fresh.Connect("127.0.0.1", server->port, 1.0, "127.0.0.5"));
+    Packet auth(ClientPackets::authUser);
+    auth.Write(std::string_view("fresh"));
+    auth.Write(std::string_view("pw-fresh"));
+    auth.Write(std::string_view("a@b.c"));
+    auth.Write(false);
+    auth.Write(std::string_view("KRV16"));
+    auth.Write(std::string_view("device"));
+    fresh.Send(auth);
+    auto reply = fresh.WaitFor(static_cast<int>(ServerPackets::authUser), 1.0);
+    ASSERT_TRUE(reply.has_value());
+    Packet r = reply->Open();
+    r.ReadString();
+    r.ReadString();
+    EXPECT_EQ(r.ReadInt(), 0);
+    for (int fd : sockets)
+        close(fd);
 }
 
 }  // namespace
