@@ -84,17 +84,25 @@ std::string World::DropsJson() const {
 
 void World::LoadDropsJson(const std::string& text) {
     drops.clear();
+    nextDropID = 1;
     auto root = nlohmann::json::parse(text, nullptr, false);
     if (!root.is_object()) return;
-    nextDropID = root.value("next", 1);
     if (!root.contains("drops") || !root["drops"].is_array()) return;
+    std::map<int, DroppedItem> stored;
     for (const auto& entry : root["drops"]) {
         if (!entry.is_object()) continue;
         DroppedItem drop{entry.value("id", 0), entry.value("item", 0), entry.value("quantity", 0),
                          engine::Vector2(entry.value("x", 0.0f), entry.value("y", 0.0f))};
         if (drop.id <= 0 || drop.quantity <= 0) continue;
+        stored[drop.id] = drop;
+    }
+    // Nobody holds an id of a world being loaded, so the pickups are numbered
+    // afresh from 1 in their old order (oldest first, as trimming expects):
+    // ids stay unique and the counter, which every pickup ever made would
+    // otherwise keep raising across the world's life, never nears overflow.
+    for (auto& [id, drop] : stored) {
+        drop.id = nextDropID++;
         drops[drop.id] = drop;
-        if (drop.id >= nextDropID) nextDropID = drop.id + 1;
     }
 }
 

@@ -47,6 +47,23 @@ TEST(World, PackedLayersAndDropsRoundTrip) {
     EXPECT_TRUE(copy.Drops().empty());
 }
 
+TEST(World, ReloadedPickupsAreNumberedAfreshInTheirOrderSoIdsNeverOverflow) {
+    // A long-lived world whose counter has climbed to the top of the range.
+    const std::string stored = R"({"next":2147483647,"drops":[)"
+                               R"({"id":2147483646,"item":6,"quantity":1,"x":1.0,"y":1.0},)"
+                               R"({"id":2000000000,"item":2,"quantity":4,"x":2.0,"y":1.0},)"
+                               R"({"id":0,"item":2,"quantity":1,"x":0.0,"y":0.0}]})";
+    World w("T", 4, 3);
+    w.LoadDropsJson(stored);
+    ASSERT_EQ(w.Drops().size(), 2u);
+    // The older pickup keeps the lower id, so it is still trimmed first.
+    EXPECT_EQ(w.Drops().at(1).itemID, 2);
+    EXPECT_EQ(w.Drops().at(1).quantity, 4);
+    EXPECT_EQ(w.Drops().at(2).itemID, 6);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w.AddDrop(2, 1, {}).id, 3 + i);
+}
+
 TEST(World, DamagedTilesHealOnlyAfterBeingLeftAlone) {
     ItemCatalog catalog = FixtureCatalog();
     World w("T", 5, 5);
