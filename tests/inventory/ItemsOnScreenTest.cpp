@@ -15,11 +15,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
+#include "server/game/Inventory.h"
+#include "server/game/ItemCatalog.h"
+#include "server/store/PasswordHash.h"
+#include "server/store/Store.h"
 
 namespace tessera::server::test {
 namespace {
@@ -104,70 +110,95 @@ at 12.8 key up D
 at 13.1 screenshot {dir}/collected.png
 )";
 
-TEST(ItemsOnScreen, PlaceDropAndCollectAgainstTheRealServer) {
-    const fs::path out = fs::path(TESSERA_E2E_OUTPUT_DIR) / "items";
-    fs::remove_all(out);
-    fs::create_directories(out / "data");
-    const uint16_t port = FreePort(), http = FreePort();
-    Process server({TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                    std::to_string(http), "--bind", "127.0.0.1", "--public-host", "127.0.0.1", "--data-dir",
-                    (out / "data").string(), "--assets", TESSERA_ASSETS_DIR, "--fast-hash"},
-                   (out / "server.log").string());
-
-    ClientThread io;
-    BotClient watcher(io.io);
-    bool connected = false;
-    for (int i = 0; i < 100 && !connected; ++i) {
-        try {
-            watcher.Connect("127.0.0.1", port, 1.0);
-            connected = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The server program in a fresh data folder and a bot standing in START
+// beside the door; `seed` may write to the data folder before the server opens it.
+class ItemsOnScreen : public ::testing::Test {
+protected:
+    void Start(const std::string& name, const std::function<void(const fs::path& data)>& seed = nullptr) {
+        out = fs::path(TESSERA_E2E_OUTPUT_DIR) / name;
+        fs::remove_all(out);
+        fs::create_directories(out / "data");
+        if (seed) seed(out / "data");
+        port = FreePort();
+        const uint16_t http = FreePort();
+        server = std::make_unique<Process>(
+            std::vector<std::string>{TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
+                                     std::to_string(http), "--bind", "127.0.0.1", "--public-host",
+                                     "127.0.0.1", "--data-dir", (out / "data").string(), "--assets",
+                                     TESSERA_ASSETS_DIR, "--fast-hash"},
+            (out / "server.log").string());
+        watcher = std::make_unique<BotClient>(io.io);
+        bool connected = false;
+        for (int i = 0; i < 100 && !connected; ++i) {
+            try {
+                watcher->Connect("127.0.0.1", port, 1.0);
+                connected = true;
+            } catch (const std::exception&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         }
+        ASSERT_TRUE(connected);
+        watcher->OpenUdp();
+        ASSERT_EQ(watcher->Auth("watcher", "pw-watcher", false), 0);
+        watcher->RequestWorld("START");
+        ASSERT_TRUE(watcher->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
+        while (auto spawn = watcher->WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
+            Packet p = spawn->Open();
+            if (p.ReadInt() != watcher->myId) continue;
+            p.ReadString();
+            p.ReadInt();
+            p.ReadString();
+            door = p.ReadVector2();
+            break;
+        }
+        // The watcher steps away from the door, out of the client's way.
+        Packet away(ClientPackets::playerMovement);
+        away.Write(engine::Vector3(door.x - 3.0f, door.y, 0.0f));
+        watcher->SendUdp(away);
     }
-    ASSERT_TRUE(connected);
-    watcher.OpenUdp();
-    ASSERT_EQ(watcher.Auth("watcher", "pw-watcher", false), 0);
-    watcher.RequestWorld("START");
-    ASSERT_TRUE(watcher.WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
-    engine::Vector2 door;
-    while (auto spawn = watcher.WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
-        Packet p = spawn->Open();
-        if (p.ReadInt() != watcher.myId) continue;
-        p.ReadString();
-        p.ReadInt();
-        p.ReadString();
-        door = p.ReadVector2();
-        break;
-    }
-    // The watcher steps away from the door, out of the client's way.
-    Packet away(ClientPackets::playerMovement);
-    away.Write(engine::Vector3(door.x - 3.0f, door.y, 0.0f));
-    watcher.SendUdp(away);
 
-    std::string script = kScript;
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, out.string());
-    std::ofstream(out / "items.script") << script;
-    Process client(
-        {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
-         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "14",
-         "--input-script", (out / "items.script").string(), "--log-file", (out / "client.log").string()},
-        (out / "client.out").string());
-
-    std::vector<BotMessage> seen;
-    const auto start = std::chrono::steady_clock::now();
-    int exitCode = -1;
-    while (exitCode < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
-        for (auto& m : watcher.Drain())
+    // Runs the client on the script ({dir} is the output folder) and returns
+    // everything the watcher saw meanwhile.
+    std::vector<BotMessage> RunClient(std::string script, int seconds) {
+        for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
+            script.replace(at, 5, out.string());
+        std::ofstream(out / "client.script") << script;
+        Process client({TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port),
+                        "--config-dir", (out / "config").string(), "--assets", TESSERA_ASSETS_DIR,
+                        "--headless", "--seconds", std::to_string(seconds), "--input-script",
+                        (out / "client.script").string(), "--log-file", (out / "client.log").string()},
+                       (out / "client.out").string());
+        std::vector<BotMessage> seen;
+        const auto start = std::chrono::steady_clock::now();
+        int exitCode = -1;
+        while (exitCode < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
+            for (auto& m : watcher->Drain())
+                seen.push_back(std::move(m));
+            exitCode = client.Wait(0.05);
+        }
+        EXPECT_EQ(exitCode, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (auto& m : watcher->Drain())
             seen.push_back(std::move(m));
-        exitCode = client.Wait(0.05);
+        return seen;
     }
-    ASSERT_EQ(exitCode, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (auto& m : watcher.Drain())
-        seen.push_back(std::move(m));
 
+    void ExpectShots(std::initializer_list<const char*> shots) const {
+        for (const char* shot : shots)
+            EXPECT_GT(fs::exists(out / shot) ? fs::file_size(out / shot) : 0u, 10000u) << shot;
+    }
+
+    fs::path out;
+    uint16_t port = 0;
+    std::unique_ptr<Process> server;
+    ClientThread io;
+    std::unique_ptr<BotClient> watcher;
+    engine::Vector2 door;
+};
+
+TEST_F(ItemsOnScreen, PlaceDropAndCollectAgainstTheRealServer) {
+    Start("items");
+    const std::vector<BotMessage> seen = RunClient(kScript, 14);
     int placed = -1;
     int dropID = -1, dropItem = -1, dropCount = 0;
     bool collected = false;
@@ -190,9 +221,65 @@ TEST(ItemsOnScreen, PlaceDropAndCollectAgainstTheRealServer) {
     EXPECT_EQ(dropItem, placed);
     EXPECT_EQ(dropCount, 5);
     EXPECT_TRUE(collected) << "the client never took its pickup";
-    for (const char* shot :
-         {"entered.png", "inventory.png", "info.png", "amount.png", "dropped.png", "collected.png"})
-        EXPECT_GT(fs::exists(out / shot) ? fs::file_size(out / shot) : 0u, 10000u) << shot;
+    ExpectShots({"entered.png", "inventory.png", "info.png", "amount.png", "dropped.png", "collected.png"});
+}
+
+// An account that holds a hair item logs in, picks it in its inventory and
+// presses Wear; the watcher sees the costume change.
+TEST_F(ItemsOnScreen, WearingACostumeIsSeenByAnotherPlayer) {
+    const ItemCatalog catalog = ItemCatalog::FromFile(std::string(TESSERA_ASSETS_DIR) + "/items.json");
+    const std::optional<int> hair = catalog.FindByName("Short Hair");
+    ASSERT_TRUE(hair.has_value());
+    Inventory held = Inventory::Starter(catalog);
+    held.Set(*hair, 1);
+    Start("wear", [&](const fs::path& data) {
+        Store store(data.string());
+        AccountRecord account;
+        account.name = "WEARER";
+        account.email = "wearer@example.com";
+        account.passwordHash = PasswordHash::Hash("secret123", PasswordHash::Cost::Minimum);
+        account.inventory = held.StorageJson();
+        ASSERT_TRUE(store.CreateAccount(account));
+    });
+    // The hair's slot: held items are shown in id order, four to a row, in
+    // cells of 135 reference units from the panel's first cell.
+    int index = 0;
+    for (const auto& [id, count] : held.Counts())
+        if (id < *hair && count > 0) ++index;
+    const float scale = 1280.0f / 1920.0f;
+    const int slotX = static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale);
+    const int slotY = static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale);
+    const std::string script =
+        "at 1.0 click 640 337\n"
+        "at 1.1 type WEARER\n"
+        "at 1.3 click 640 401\n"
+        "at 1.4 type secret123\n"
+        "at 1.6 click 640 477\n"
+        "at 4.0 click 426 317\n"
+        "at 7.5 click 852 663\n"
+        "at 8.3 click " +
+        std::to_string(slotX) + " " + std::to_string(slotY) +
+        "\n"
+        "at 8.6 screenshot {dir}/picked.png\n"
+        "at 8.8 click 1080 543\n"
+        "at 9.6 screenshot {dir}/worn.png\n";
+    const std::vector<BotMessage> seen = RunClient(script, 10);
+    int wearer = 0;
+    std::vector<std::pair<int, int>> changes;  // item, slot
+    for (const BotMessage& m : seen) {
+        Packet p = m.Open();
+        if (m.id == static_cast<int>(ServerPackets::spawnPlayer)) {
+            const int id = p.ReadInt();
+            if (p.ReadString() == "WEARER") wearer = id;
+        } else if (m.id == static_cast<int>(ServerPackets::editCostumeData) && wearer != 0 &&
+                   p.ReadInt() == wearer) {
+            const int item = p.ReadInt();
+            changes.emplace_back(item, p.ReadInt());
+        }
+    }
+    ASSERT_NE(wearer, 0) << "the wearer never entered";
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{*hair, 0}}));
+    ExpectShots({"picked.png", "worn.png"});
 }
 
 }  // namespace
