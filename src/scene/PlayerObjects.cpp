@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
@@ -190,6 +191,13 @@ void BuildPlayerObjects(GameManager& game) {
     if (game.GetComponent<PlayerHooks>() == nullptr) game.gameObject()->AddComponent<PlayerHooks>();
     if (game.GetComponent<GameInput>() == nullptr) game.gameObject()->AddComponent<GameInput>();
     if (PetManager::instance == nullptr) engine::GameObject::Create("PetManager")->AddComponent<PetManager>();
+    // The local body slides along walls: with friction, holding a direction
+    // key into a wall presses it there hard enough to hold it up mid-jump.
+    // It still stops on the ground, since the on-screen buttons' move zeroes
+    // the horizontal speed every frame that no key sets it.
+    if (game.physicsMaterial2D == nullptr)
+        game.physicsMaterial2D =
+            std::make_shared<engine::PhysicsMaterial2D>(engine::PhysicsMaterial2D{0.0f, 0.0f});
     PlayerTemplates::Install(std::make_unique<SceneTemplates>());
     EffectPlayer::Install(std::make_unique<SceneEffects>(engine::GameObject::Create("Effects")));
 }

@@ -115,6 +115,26 @@ TEST_F(Movement, AFallSettlesAtFifteenUnitsPerSecond) {
     EXPECT_GT(Body()->position().y, 10.0f);
 }
 
+TEST_F(Movement, HoldingADirectionIntoAWallNeverHoldsThePlayerUpInTheAir) {
+    BuildWorld(20, 20);
+    for (int x = 0; x < 20; ++x)
+        wm->EditBlockData(item::block, 100, 0, {static_cast<float>(x), 3.0f}, true, 0);
+    for (int y = 4; y < 14; ++y)
+        wm->EditBlockData(item::block, 100, 0, {8.0f, static_cast<float>(y)}, true, 0);
+    // Right beside the wall, 6 units above the floor.
+    MovementManager* mm = SpawnLocal({7.2f, 10.5f});
+    ASSERT_NE(mm, nullptr);
+    Key(engine::KeyCode::D, true);
+    scene.RunFor(2.0, 0.02);
+    const float y = Body()->position().y;
+    Key(engine::KeyCode::D, false);
+    scene.Step(1, 0.02);
+    // Down on the floor (its top is 3.5) against the wall's face.
+    EXPECT_LT(y, 4.2f);
+    EXPECT_TRUE(mm->isGrounded);
+    EXPECT_GT(Body()->position().x, 7.0f);
+}
+
 TEST_F(Movement, APlatformIsSolidOnlyWhileTheFeetAreAtMost005BelowItsTop) {
     BuildWorld(20, 20);
     wm->EditBlockData(item::platform, 100, 0, {5.0f, 4.0f}, true, 0);
