@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Signal.h"
 #include "engine/ui/Canvas.h"
@@ -25,8 +28,34 @@ constexpr float kLogHeight = 214.0f;
 // Bubble sizes in units of the world-space bubble layer (50 to a tile). The
 // bubble object sits on its speaker's anchor; its body stands above the head
 // and the name tag.
-constexpr Vector2 kBubbleSize{300, 96};
-constexpr float kBubbleLift = 66.0f;
+// The body fits its text up to kBubbleMaxWidth, then wraps.
+constexpr float kBubbleMaxWidth = 160.0f;
+constexpr float kBubblePadding = 6.0f;
+constexpr float kBubbleMinHeight = 24.0f;
+constexpr float kBubbleLift = 64.0f;
+
+// Sizes a bubble's body to its text whenever the text changes: short lines
+// get a small bubble, long ones wrap at the widest.
+class BubbleFit final : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+    engine::Ref<engine::RectTransform> body;
+
+    void LateUpdate() override {
+        engine::Text* t = text.Get();
+        engine::RectTransform* b = body.Get();
+        if (t == nullptr || b == nullptr || t->text() == fitted_) return;
+        fitted_ = t->text();
+        const float width = std::min(t->preferredWidth() + 2 * kBubblePadding, kBubbleMaxWidth);
+        b->SetSizeDelta({width, b->sizeDelta().y});
+        const float height = std::max(t->preferredHeight() + 2 * kBubblePadding, kBubbleMinHeight);
+        b->SetSizeDelta({width, height});
+        b->SetAnchoredPosition({0, kBubbleLift + height / 2});
+    }
+
+private:
+    std::string fitted_;
+};
 
 // Leaving a world takes the bubbles with it; the connection ends with the
 // interface object.
@@ -44,16 +73,18 @@ private:
 
 engine::GameObject* MakeBubble(engine::Transform* parent) {
     engine::RectTransform* root = Place("Chat Bubble", parent, {0, 0}, {0, 0});
-    engine::RectTransform* body =
-        Place("Body", root->transform(), {0, kBubbleLift + kBubbleSize.y / 2}, kBubbleSize);
+    engine::RectTransform* body = Place("Body", root->transform(), {0, kBubbleLift + kBubbleMinHeight / 2},
+                                        {kBubbleMaxWidth, kBubbleMinHeight});
     AddPanel(body->gameObject(), engine::Color(1.0f, 1.0f, 1.0f, 0.92f))->sprite = RoundedSprite();
-    engine::RectTransform* tail = Place("Tail", root->transform(), {0, kBubbleLift - 6}, {16, 16});
+    engine::RectTransform* tail = Place("Tail", root->transform(), {0, kBubbleLift - 3}, {10, 10});
     AddPanel(tail->gameObject(), engine::Color(1.0f, 1.0f, 1.0f, 0.92f));
     tail->transform()->SetLocalEulerZ(45.0f);
-    engine::RectTransform* label = Fill("Text", body->transform(), 10);
-    engine::Text* text = AddLabel(label->gameObject(), "", 17, Style::kFieldText);
-    text->clipToRect = true;
+    engine::RectTransform* label = Fill("Text", body->transform(), kBubblePadding);
+    engine::Text* text = AddLabel(label->gameObject(), "", 10, Style::kFieldText);
     root->gameObject()->AddComponent<ChatBubbleView>()->text = text;
+    auto* fit = root->gameObject()->AddComponent<BubbleFit>();
+    fit->text = text;
+    fit->body = body;
     return root->gameObject();
 }
 

@@ -246,8 +246,8 @@ private:
     void RetireOldNotifications();
 
     engine::InputField* ChatInputField() const;
-    // The chat panel's backdrop shows only while there is something to read
-    // or the input is open, so an empty chat covers none of the world.
+    // The chat panel's backdrop shows only while the input is open; a closed
+    // chat is its outlined lines over the world and covers nothing else.
     void ShowChatBackdrop();
 
     ChatLog chatLog_;

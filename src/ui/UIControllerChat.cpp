@@ -67,7 +67,7 @@ engine::InputField* UIController::ChatInputField() const {
 void UIController::ShowChatBackdrop() {
     engine::GameObject* panel = scrollerImage.Get();
     auto* backdrop = panel != nullptr ? panel->GetComponent<engine::Image>() : nullptr;
-    if (backdrop != nullptr) backdrop->SetEnabled(isChatOn || !chatLog_.text().empty());
+    if (backdrop != nullptr) backdrop->SetEnabled(isChatOn);
 }
 
 void UIController::ToggleChat() {

@@ -134,12 +134,8 @@ TEST_F(ChatSceneTest, LinesAppendToTheLogAndTheLeavingLineJoinsThem) {
     Players::Disconnect(2, false);
     EXPECT_EQ(ui->chat->text(), "\n<b>alice</b>: hi\n" + Players::LeftLine("p2", 1));
 
-    // The log's backdrop shows only while there is something in it.
-    auto* backdrop = ui->scrollerImage->GetComponent<engine::Image>();
-    EXPECT_TRUE(backdrop->enabled());
     ConnectionHooks::RunCleanup(ConnectionHooks::CleanupStep::ShowMenu);
     EXPECT_EQ(ui->chat->text(), "");
-    EXPECT_FALSE(backdrop->enabled());
     Packet again = ChatLine("back");
     ClientHandle::GetChatMessage(again);
     EXPECT_EQ(ui->chat->text(), "\nback");
@@ -282,14 +278,19 @@ TEST_F(ChatSceneTest, ReturnOpensTheChatInAWorldButNotOverTheMenu) {
     const engine::Vector3 closedAt = ui->scrollerImage->transform()->position();
     EXPECT_EQ(closedAt, ui->input->transform()->position());
 
+    // The log's backdrop is up only while the input is open.
+    auto* backdrop = ui->scrollerImage->GetComponent<engine::Image>();
+    EXPECT_FALSE(backdrop->enabled());
     pressReturn();
     EXPECT_TRUE(ui->isChatOn);
+    EXPECT_TRUE(backdrop->enabled());
     EXPECT_TRUE(ui->input->activeSelf());
     EXPECT_TRUE(field->isFocused());
     EXPECT_EQ(ui->scrollerImage->transform()->position(), ui->ifOnPosition->transform()->position());
 
     pressReturn();
     EXPECT_FALSE(ui->isChatOn);
+    EXPECT_FALSE(backdrop->enabled());
     EXPECT_FALSE(ui->input->activeSelf());
     EXPECT_EQ(ui->scrollerImage->transform()->position(), closedAt);
 
