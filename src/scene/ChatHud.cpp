@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -44,8 +45,13 @@ public:
     void LateUpdate() override {
         engine::Text* t = text.Get();
         engine::RectTransform* b = body.Get();
-        if (t == nullptr || b == nullptr || t->text() == fitted_) return;
+        if (t == nullptr || b == nullptr) return;
+        // Text is measured at the scale it was last drawn at, which is tiny
+        // while the bubble pops in, so the fit is redone until the scale settles.
+        const float scale = transform()->localScale().x;
+        if (t->text() == fitted_ && std::abs(scale - fittedScale_) < 0.01f) return;
         fitted_ = t->text();
+        fittedScale_ = scale;
         const float width = std::min(t->preferredWidth() + 2 * kBubblePadding, kBubbleMaxWidth);
         b->SetSizeDelta({width, b->sizeDelta().y});
         const float height = std::max(t->preferredHeight() + 2 * kBubblePadding, kBubbleMinHeight);
@@ -55,6 +61,7 @@ public:
 
 private:
     std::string fitted_;
+    float fittedScale_ = -1.0f;
 };
 
 // Leaving a world takes the bubbles with it; the connection ends with the
