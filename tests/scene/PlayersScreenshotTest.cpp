@@ -198,3 +198,44 @@ TEST_P(PlayersScreenshot, ThePlayerMenuShowsThePressedPlayerAndItsCloseButtonHid
 
 }  // namespace
 }  // namespace tessera::test
+
+#include "engine/ui/InputField.h"
+#include "players/InputPanels.h"
+
+namespace tessera::test {
+namespace {
+
+TEST_P(PlayersScreenshot, TheSignEditorFillsTheItemActionMenuAndItsCancelGivesTheDialogBack) {
+    engine::GameObject* menu = ui->itemActionMenu.Get();
+    ASSERT_NE(menu, nullptr);
+    auto part = [&](std::initializer_list<const char*> path) {
+        engine::Transform* t = menu->transform();
+        for (const char* name : path)
+            t = t ? t->Find(name) : nullptr;
+        return t ? t->gameObject() : nullptr;
+    };
+    auto text = [&](std::initializer_list<const char*> path) {
+        engine::GameObject* go = part(path);
+        return go ? go->GetComponentInChildren<engine::Text>(true)->text() : std::string("<missing>");
+    };
+    engine::GameObject* amount = part({"Amount Row", "Amount"});
+    ASSERT_NE(amount, nullptr);
+    auto* field = amount->GetComponent<engine::InputField>();
+    ASSERT_TRUE(InputPanels::OpenSignEditor({12.7f, 9.4f}, "welcome to the world of blocks"));
+    scene.Step(30);
+    ASSERT_TRUE(menu->activeSelf());
+    EXPECT_TRUE(ui->darkScreen->activeSelf());
+    EXPECT_EQ(text({"Title"}), "Sign");
+    EXPECT_EQ(text({"Amount Row", "Preview"}), "Edit the sign!");
+    EXPECT_EQ(text({"Buttons", "Confirm"}), "Edit");
+    EXPECT_EQ(field->text(), "welcome to the world of blocks");
+    Shot("sign_editor");
+    SceneDriver::Press(part({"Buttons", "Cancel"}));
+    scene.Step(30);
+    EXPECT_FALSE(menu->activeSelf());
+    EXPECT_FALSE(ui->darkScreen->activeSelf());
+    EXPECT_EQ(field->contentType, engine::InputField::ContentType::IntegerNumber);
+}
+
+}  // namespace
+}  // namespace tessera::test
