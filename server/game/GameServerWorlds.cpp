@@ -28,8 +28,11 @@ GameServer::LoadedWorld& GameServer::OpenWorld(const std::string& name) {
     if (std::optional<World> stored = store.LoadWorld(name)) {
         lw->world = std::move(*stored);
     } else {
+        // The same name always generates the same world, so a fresh one is
+        // stored only once something in it changes (by the next save, with
+        // the inventories it touched). Merely visiting names writes nothing:
+        // a row is about 100 KB, and joins alone would otherwise fill the disk.
         lw->world = generator.Generate(name);
-        store.SaveWorld(lw->world);
     }
     // Planting and damage times are not stored: seeds found on load start
     // growing afresh, and tiles left damaged are whole again.

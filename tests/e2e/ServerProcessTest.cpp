@@ -242,9 +242,11 @@ protected:
             if (item == block || (seed >= 0 && item == seed)) t.units += n;
             if (item == catalog.gemID) t.gems += n;
         };
+        // A world nothing has changed yet is not stored: a restarted server
+        // generates it again, the same for the same name.
         std::optional<World> w = store.LoadWorld(kWorld);
-        EXPECT_TRUE(w.has_value());
-        if (w) {
+        if (!w) w = WorldGenerator(catalog, GameData{}).Generate(kWorld);
+        {
             for (int layer = 0; layer < 2; ++layer) {
                 for (int y = 0; y < w->Height(); ++y) {
                     for (int x = 0; x < w->Width(); ++x)

@@ -268,6 +268,36 @@ TEST(GameServerWorlds, LeavingAndSwitchingWorldsTellTheOthers) {
     EXPECT_EQ(h.game->PlayersIn("ONE"), 0);
 }
 
+TEST(GameServerWorlds, VisitedWorldsAreStoredOnlyOnceSomethingInThemChanges) {
+    GameHarness h;
+    h.Enter(1, "alice", "FIRST");
+    for (const char* name : {"SECOND", "THIRD"}) {
+        h.now += 10.0;
+        h.Join(1, name);
+    }
+    h.now += 10.0;
+    h.Join(1, "FIRST");
+    h.game->SaveChanges();
+    for (const char* name : {"FIRST", "SECOND", "THIRD"})
+        EXPECT_FALSE(h.store->LoadWorld(name).has_value()) << name;
+    // A pickup dropped in the world is stored with it, and the world comes
+    // back as it was generated around it.
+    const int dirt = *h.catalog.FindByName("Dirt");
+    Packet drop(ClientPackets::itemAction);
+    drop.Write(static_cast<int32_t>(0));
+    drop.Write(static_cast<int32_t>(dirt));
+    drop.Write(static_cast<int32_t>(1));
+    h.Message(1, drop);
+    h.game->SaveChanges();
+    std::optional<World> stored = h.store->LoadWorld("FIRST");
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->Drops().size(), 1u);
+    EXPECT_EQ(stored->Drops().begin()->second.itemID, dirt);
+    World generated = WorldGenerator(h.catalog, GameData{}).Generate("FIRST");
+    EXPECT_EQ(stored->TileListText(World::kForeground), generated.TileListText(World::kForeground));
+    EXPECT_FALSE(h.store->LoadWorld("SECOND").has_value());
+}
+
 TEST(GameServerWorlds, WorldListShowsActiveWorldsWithCounts) {
     GameHarness h;
     h.Enter(1, "alice", "BUSY");

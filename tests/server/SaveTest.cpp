@@ -53,7 +53,11 @@ protected:
     int StoredDirt(const std::string& name) {
         return Inventory::FromStorageJson(h().store->FindAccount(name)->inventory).Count(dirt);
     }
-    int StoredTile() { return h().store->LoadWorld("START")->At(World::kForeground, spotX, spotY).id; }
+    // A world that was never stored is the generated one, where the spot is empty.
+    int StoredTile() {
+        std::optional<World> stored = h().store->LoadWorld("START");
+        return stored ? stored->At(World::kForeground, spotX, spotY).id : 0;
+    }
     // The placed block is stored exactly when its removal from the inventory is.
     void ExpectStoredTogether(bool placedStored) {
         EXPECT_EQ(StoredTile(), placedStored ? dirt : 0);
