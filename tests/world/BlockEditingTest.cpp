@@ -252,6 +252,74 @@ TEST_F(BlockEditingTest, WaterAnimatesInStepWithEveryWaterTile) {
     EXPECT_EQ(SpriteOf(Fg(1, 1)), gm->blockSprites[ids::dirt]);
 }
 
+// One water tile drives the shared clock for all of them; whichever it is,
+// disabling or replacing it must leave the others animating in step.
+TEST_F(BlockEditingTest, WaterKeepsAnimatingWhenTheTileDrivingItGoes) {
+    engine::Time::time = 0.0;
+    scene.Step();
+    const std::vector<Vector2> tiles{{1, 1}, {4, 1}, {7, 1}};
+    for (Vector2 p : tiles)
+        Apply(ids::water, 100, p);
+    scene.Step();
+    auto animatorAt = [&](Vector2 p) {
+        return Fg(static_cast<int>(p.x), static_cast<int>(p.y)).tileObject->GetComponent<BlockAnimator>();
+    };
+    auto driver = [&]() -> size_t {
+        size_t found = tiles.size();
+        int updating = 0;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            if (animatorAt(tiles[i])->InUpdatePhase(engine::UpdatePhase::Update)) {
+                found = i;
+                ++updating;
+            }
+        }
+        EXPECT_EQ(updating, 1);
+        return found;
+    };
+    const std::vector<int> expected{22, 425, 428, 429};
+    auto expectFrames = [&](const std::vector<size_t>& shown, const char* when) {
+        for (int i = 0; i < 6; ++i) {
+            scene.RunFor(0.3 / 4);
+            const double t = engine::Time::time;
+            const auto& sprite =
+                gm->blockSprites[static_cast<size_t>(expected[static_cast<size_t>(t / 0.3) % 4])];
+            for (size_t k : shown) {
+                const Vector2 p = tiles[k];
+                EXPECT_EQ(SpriteOf(Fg(static_cast<int>(p.x), static_cast<int>(p.y))), sprite)
+                    << when << " " << k << " " << t;
+            }
+        }
+    };
+    expectFrames({0, 1, 2}, "all");
+
+    const size_t first = driver();
+    ASSERT_LT(first, tiles.size());
+    animatorAt(tiles[first])->SetEnabled(false);
+    std::vector<size_t> others;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (i != first) others.push_back(i);
+    expectFrames(others, "driver disabled");
+    // Enabled again, it shows the current frame at once.
+    animatorAt(tiles[first])->SetEnabled(true);
+    scene.Step();
+    expectFrames({0, 1, 2}, "enabled again");
+
+    const size_t second = driver();
+    ASSERT_LT(second, tiles.size());
+    const Vector2 gone = tiles[second];
+    Apply(ids::dirt, 100, gone);
+    scene.Step();
+    std::vector<size_t> left;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (i != second) left.push_back(i);
+    expectFrames(left, "driver replaced");
+    EXPECT_EQ(SpriteOf(Fg(static_cast<int>(gone.x), static_cast<int>(gone.y))), gm->blockSprites[ids::dirt]);
+    int updating = 0;
+    for (size_t k : left)
+        updating += animatorAt(tiles[k])->InUpdatePhase(engine::UpdatePhase::Update) ? 1 : 0;
+    EXPECT_EQ(updating, 1);
+}
+
 TEST_F(BlockEditingTest, PlantedSeedsUseTheirOverrideSprite) {
     Apply(ids::seed, 100, {2, 2});
     EXPECT_EQ(SpriteOf(Fg(2, 2)), gm->blockSprites[567]);

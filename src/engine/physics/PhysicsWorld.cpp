@@ -64,7 +64,7 @@ void PhysicsWorld::RemoveStatic(Collider2D* collider) {
 }
 
 b2Body* PhysicsWorld::StaticCellFor(Vector2 p) {
-    static constexpr float kCellSize = 8.0f;
+    static constexpr float kCellSize = 16.0f;
     static constexpr float kLimit = 1 << 20;
     auto cell = [](float v) {
         float c = std::floor(v / kCellSize);
@@ -160,7 +160,12 @@ void PhysicsWorld::Step(float dt) {
     SyncFromTransforms();
     stepping_ = true;
     ++stepCount_;
-    world_.Step(dt, kVelocityIterations, kPositionIterations);
+    // With no body but the static region bodies nothing can move or touch
+    // (Box2D pairs nothing that is not dynamic), and a step would only walk
+    // the region bodies. Proxies of new fixtures wait in the broad phase for
+    // the first step that has a body to pair them with.
+    if (world_.GetBodyCount() != static_cast<int32>(cells_.size()))
+        world_.Step(dt, kVelocityIterations, kPositionIterations);
     stepping_ = false;
     WriteBackPoses();
     DeliverEvents();

@@ -98,6 +98,42 @@ TEST(ContactCallbackTest, LandingOnATileOutlineIsOneCollisionWithAnUpwardNormal)
     EXPECT_EQ(log->others[1], tile);
 }
 
+// Steps taken while only static tiles exist must leave every tile built,
+// switched off or added meanwhile exactly as a body arriving later meets it.
+TEST(ContactCallbackTest, TilesChangedWhileNoBodyExistedMeetALaterBodyAsBuilt) {
+    TestScene t;
+    EdgeCollider2D* kept = MakeTile(0, 0);
+    EdgeCollider2D* removed = MakeTile(4, 0);
+    FixedSteps(t, 5);
+    removed->SetEnabled(false);
+    EdgeCollider2D* added = MakeTile(8, 0);
+    FixedSteps(t, 5);
+
+    struct Case {
+        float x;
+        EdgeCollider2D* tile;  // null: nothing below, the body falls through
+    };
+    const std::vector<Case> cases{{0.0f, kept}, {4.0f, nullptr}, {8.0f, added}};
+    std::vector<Body> bodies;
+    std::vector<ContactLog*> logs;
+    for (const Case& c : cases) {
+        bodies.push_back(MakeBox({c.x, 3.0f}, {0.5f, 0.5f}));
+        logs.push_back(bodies.back().go->AddComponent<ContactLog>());
+    }
+    FixedSteps(t, 100);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const float y = bodies[i].go->transform()->position().y;
+        if (cases[i].tile) {
+            ASSERT_EQ(logs[i]->events, (std::vector<std::string>{"collision enter"})) << cases[i].x;
+            EXPECT_EQ(logs[i]->others[0], cases[i].tile) << cases[i].x;
+            EXPECT_GT(y, 0.5f) << cases[i].x;
+        } else {
+            EXPECT_TRUE(logs[i]->events.empty()) << cases[i].x;
+            EXPECT_LT(y, -1.0f) << cases[i].x;
+        }
+    }
+}
+
 TEST(ContactCallbackTest, TurningAPlayerInsideATriggerDoesNotReEnterIt) {
     TestScene t;
     MakeTile(0, 0);
