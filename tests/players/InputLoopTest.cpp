@@ -3,6 +3,7 @@
 #include "engine/input/InputEvent.h"
 #include "engine/render/Camera.h"
 #include "players/GameInput.h"
+#include "players/InputPanels.h"
 #include "players/MovementManager.h"
 #include "scene/Screens.h"
 #include "ui/UIController.h"
@@ -154,6 +155,34 @@ TEST_F(InputLoop, ADoublePressOnAPlayerNeedsTheSecondWithinTheWindow) {
             EXPECT_GT(input->playerClickNextTime, windowEnd);
         }
     }
+}
+
+TEST_F(InputLoop, TheWrenchUsesABlockOncePerPressHoweverLongItIsHeld) {
+    std::string fg;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            fg += x == 12 && y == 7 ? "|357:100" : "|0:0";
+    BuildWorld(30, 20, fg);
+    ASSERT_NE(LocalAt({3.0f, 5.0f}), nullptr);
+    wm->currentBlockToPlaceID = GameInput::kWrench;
+    std::vector<std::pair<int, int>> opened;
+    const int registration = InputPanels::Register(357, [&](int x, int y) { opened.emplace_back(x, y); });
+    scene.RunFor(0.3, 0.02);
+    for (int press = 1; press <= 2; ++press) {
+        Pointer({12.2f, 6.9f}, true);
+        scene.RunFor(0.5, 0.02);
+        Pointer({12.2f, 6.9f}, false);
+        scene.RunFor(0.1, 0.02);
+        EXPECT_EQ(opened.size(), static_cast<size_t>(press));
+    }
+    // An empty tile opens nothing.
+    Pointer({15.0f, 7.0f}, true);
+    scene.RunFor(0.2, 0.02);
+    Pointer({15.0f, 7.0f}, false);
+    scene.Step(1, 0.02);
+    InputPanels::Remove(registration);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], std::make_pair(12, 7));
 }
 
 // The in-game screen's item action menu with the inventory's amount dialog
