@@ -39,6 +39,15 @@ void RemoveShadows(engine::GameObject* player) {
 
 }  // namespace
 
+// The bands stop below the local player's order (a band's highest layer is
+// +7 and its pet +10, the local player's lowest layer -1); past the last one
+// they start again from the bottom.
+int RemoteSortingOrder(int before) {
+    constexpr int kBand = 20;
+    constexpr int kBands = (PlayerManager::kLocalSortingOrder - kBand) / kBand;
+    return before % kBands * kBand + kBand;
+}
+
 PlayerManager* Find(int id) {
     auto it = GameManager::players.find(id);
     return it == GameManager::players.end() ? nullptr : it->second.Get();
@@ -89,7 +98,7 @@ PlayerManager* SpawnPlayer(int _id, const std::string& _username, int _accountLe
         LocalPlayer::Set(go);
     } else {
         player->nicknameObject = templates.CreateNickname(ui ? CanvasOf(ui->worldCanvas) : nullptr);
-        player->SetSortingOrder(static_cast<int>(GameManager::players.size()) * 20 + 20);
+        player->SetSortingOrder(RemoteSortingOrder(static_cast<int>(GameManager::players.size())));
     }
     player->bio = _bio;
     player->level = _level;

@@ -35,6 +35,10 @@ void UpdatePlayerCount();
 // The chat line of a player leaving with `remaining` players left, or empty
 // for none left.
 std::string LeftLine(const std::string& username, int remaining);
+// The body order of a remote player spawned after `before` others: a band of
+// 20 orders each from 20 up, so in a crowded world remote players may share a
+// band but never draw over the local player.
+int RemoteSortingOrder(int before);
 
 }  // namespace Players
 }  // namespace tessera

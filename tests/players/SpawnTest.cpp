@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -51,6 +52,30 @@ TEST_F(Spawning, TheLocalPlayerIsDrawnAboveEveryRemoteBand) {
                   60 + offsets[layer])
             << layer;
     }
+}
+
+TEST_F(Spawning, InACrowdedWorldNoRemotePlayerDrawsOverTheLocalOne) {
+    PlayerManager* me = SpawnRemote(kLocal, "me");
+    ASSERT_NE(me, nullptr);
+    auto orders = [](const PlayerManager& p) {
+        std::vector<int> out{p.sortingOrder()};
+        for (int layer = 0; layer < 9; ++layer)
+            out.push_back(p.Layer(layer)->GetComponent<engine::SpriteRenderer>()->sortingOrder);
+        return out;
+    };
+    const std::vector<int> mine = orders(*me);
+    const int lowestMine = *std::min_element(mine.begin(), mine.end());
+    for (int id = 2; id <= 120; ++id) {
+        PlayerManager* other = SpawnRemote(id);
+        ASSERT_NE(other, nullptr) << id;
+        const std::vector<int> theirs = orders(*other);
+        // Its pet is drawn 10 above its body.
+        EXPECT_LT(other->sortingOrder() + 10, lowestMine) << id;
+        EXPECT_LT(*std::max_element(theirs.begin(), theirs.end()), lowestMine) << id;
+        EXPECT_GE(other->sortingOrder(), 20) << id;
+    }
+    EXPECT_EQ(Players::Find(2)->sortingOrder(), 40);
+    EXPECT_EQ(Players::Find(49)->sortingOrder(), 980);
 }
 
 TEST_F(Spawning, OnlyTheLocalPlayerGetsABodyAndAController) {
