@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -111,6 +112,39 @@ private:
     Clock::time_point deadline = Clock::now();
 };
 
+// Set on the accepting thread while it closes a connection no serving thread
+// can take.
+thread_local bool refusing = false;
+
+// The library's pool with a bound on the connections waiting for a thread.
+// Its queue is a list of jobs that each own an accepted socket: one beyond
+// the bound is run at once on the accepting thread with `refusing` set,
+// which only closes the socket.
+class BoundedPool : public httplib::TaskQueue {
+public:
+    BoundedPool(size_t threads, int maxWaiting_) : pool(threads), maxWaiting(maxWaiting_) {}
+
+    void enqueue(std::function<void()> fn) override {
+        if (waiting.fetch_add(1) >= maxWaiting) {
+            waiting.fetch_sub(1);
+            refusing = true;
+            fn();
+            refusing = false;
+            return;
+        }
+        pool.enqueue([this, fn = std::move(fn)] {
+            waiting.fetch_sub(1);
+            fn();
+        });
+    }
+    void shutdown() override { pool.shutdown(); }
+
+private:
+    httplib::ThreadPool pool;
+    const int maxWaiting;
+    std::atomic<int> waiting = 0;
+};
+
 }  // namespace
 
 // The library's server with each connection run under HttpLimits: the
@@ -119,13 +153,20 @@ class AssetHttpServer::GuardedServer : public httplib::Server {
 public:
     explicit GuardedServer(const HttpLimits& limits_) : limits(limits_) {
         int threads = std::max(1, limits.threads);
-        new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+        int waiting = std::max(0, limits.waiting);
+        new_task_queue = [threads, waiting] {
+            return new BoundedPool(static_cast<size_t>(threads), waiting);
+        };
         // Only GET is served; nothing needs a body.
         set_payload_max_length(4096);
     }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
+        if (refusing) {
+            ::close(sock);
+            return false;
+        }
         DeadlineStream stream(sock);
         std::string ip = stream.PeerIp();
         bool admitted = Admit(ip);

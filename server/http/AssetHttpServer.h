@@ -21,6 +21,10 @@ struct HttpLimits {
     double requestSeconds = 3.0;    // to send a whole request, from the connection or the last answer
     double responseSeconds = 15.0;  // to take a whole answer
     int requestsPerConnection = 5;  // then the connection closes
+    // Accepted connections waiting for a serving thread; beyond this a new
+    // one is closed at once, so a flood while every thread is busy costs no
+    // more descriptors than this.
+    int waiting = 64;
 };
 
 // Serves the item atlas and the news pictures of the assets root over HTTP:

@@ -210,5 +210,37 @@ TEST_F(AssetHttpLimits, EveryPhaseOfAConnectionEndsInBoundedTime) {
         ::close(fd);
 }
 
+TEST_F(AssetHttpLimits, ConnectionsBeyondTheWaitingBoundAreClosedAtOnce) {
+    HttpLimits limits;
+    limits.threads = 1;
+    limits.perAddress = 100;
+    limits.requestSeconds = 1.0;
+    limits.waiting = 2;
+    AssetHttpServer server(root.Str(), "127.0.0.1", 0, limits);
+    ASSERT_TRUE(server.Start());
+    // The only serving thread is held by a request that never ends.
+    Drip slow({"127.0.4.1"}, server.Port());
+    std::vector<int> fds;
+    for (int i = 0; i < 6; ++i) {
+        fds.push_back(ConnectFrom("127.0.4." + std::to_string(10 + i), server.Port()));
+        SendText(fds.back(), "GET /atlas.png HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n");
+    }
+    bool closed = false;
+    // Past the first two, nobody waits: each is closed without an answer.
+    for (size_t i = 2; i < fds.size(); ++i) {
+        std::string reply = ReadAll(fds[i], 0.5, closed);
+        EXPECT_TRUE(closed) << i;
+        EXPECT_EQ(reply, "") << i;
+    }
+    // The two that waited are served once the thread is free again.
+    for (size_t i = 0; i < 2; ++i) {
+        std::string reply = ReadAll(fds[i], 3.0, closed);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << i << ": " << reply;
+        EXPECT_NE(reply.find("ATLAS-BYTES"), std::string::npos) << i;
+    }
+    for (int fd : fds)
+        ::close(fd);
+}
+
 }  // namespace
 }  // namespace tessera::server
