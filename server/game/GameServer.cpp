@@ -136,8 +136,6 @@ constexpr size_t kMaxReportedIds = 64;
 // Client identifiers that no handler takes yet.
 constexpr ClientPackets kUnhandled[] = {
     ClientPackets::buttonClick,
-    ClientPackets::addItemToTrade,
-    ClientPackets::tradeAction,
     ClientPackets::changeAccountData,
     ClientPackets::FishingRequest,
     ClientPackets::FishingResult,
@@ -192,6 +190,8 @@ std::span<const GameServer::HandlerRow> GameServer::Handlers() {
         {P::itemAction, "itemAction", N::LoggedIn, &Plain<&GameServer::HandleItemAction>},
         {P::leaveWorld, "leaveWorld", N::LoggedIn, &Plain<&GameServer::HandleLeave>},
         {P::buyPack, "buyPack", N::LoggedIn, &Plain<&GameServer::HandleBuyPack>},
+        {P::addItemToTrade, "addItemToTrade", N::LoggedIn, &Plain<&GameServer::HandleTradeOffer>},
+        {P::tradeAction, "tradeAction", N::LoggedIn, &Plain<&GameServer::HandleTradeAction>},
         {P::playerSize, "playerSize", N::LoggedIn, &Plain<&GameServer::HandleSize>},
         {P::editSignText, "editSignText", N::LoggedIn, &Plain<&GameServer::HandleSignText>},
         {P::wearCostume, "wearCostume", N::LoggedIn, &Plain<&GameServer::HandleWear>},

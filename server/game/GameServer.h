@@ -171,6 +171,29 @@ private:
     void HandleEffect(Client& c, int messageID, Packet& p);
     void HandleBuyPack(Client& c, Packet& p);
     void HandleFishingLine(Client& c, int messageID, Packet& p);
+    void HandleTradeOffer(Client& c, Packet& p);
+    void HandleTradeAction(Client& c, Packet& p);
+
+    // Trade between two players of one world.
+    static constexpr int kTradeRows = 4;  // offer rows a side
+    struct TradeRow {
+        int itemID = 0;
+        int quantity = 0;  // 0 = an empty row
+    };
+    struct TradeSide {
+        int partner = 0;
+        std::array<TradeRow, kTradeRows> offer{};
+        bool accepted = false;  // of the offers exactly as they stand now
+    };
+    TradeSide* TradeOf(const Client& c);
+    // "/trade NAME": asks, or starts the trade when NAME had asked first.
+    void AskTrade(Client& c, LoadedWorld& lw, const std::string& name);
+    // Why `giver` cannot hand over `offer` to `taker` now; empty when it can.
+    std::string TradeProblem(const Client& giver, const TradeSide& offer, const Client& taker) const;
+    void SwapTrade(Client& a, Client& b);
+    // Ends c's trade (both windows close, nothing moves) and drops every ask
+    // by or to c; `line` goes to both players when not empty.
+    void EndTrade(Client& c, const std::string& line);
 
     // Steps shared by handlers.
     void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);
@@ -230,6 +253,8 @@ private:
     // store; written by the next Flush. Their names stay in `online` until
     // then, so nobody logs in with the older stored copy.
     std::map<std::string, AccountRecord> unsaved;
+    std::map<int, TradeSide> trades;  // by client id, both sides of every open trade
+    std::map<int, int> tradeAsks;     // client id -> the client it asked to trade
     std::mt19937 dropRng;
     std::string catalogFrameCache;
     Frame catalogFrame;

@@ -113,6 +113,10 @@ void GameServer::RunCommand(Client& c, LoadedWorld& lw, const std::string& text)
         SendLine(c, SystemLine(other->name + " is now your friend."));
         return;
     }
+    if (command == "/trade") {
+        AskTrade(c, lw, argument);
+        return;
+    }
     if (command == "/noclip" && IsOperator(c)) {
         c.noclip = !c.noclip;
         Packet status(ServerPackets::setStatus);

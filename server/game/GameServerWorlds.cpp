@@ -137,6 +137,8 @@ void GameServer::HandleJoin(Client& c, Packet& p) {
 }
 
 void GameServer::LeaveWorld(Client& c, bool silent) {
+    // A trade joins two players of one world, so it ends with nothing moved.
+    if (c.account) EndTrade(c, c.account->name + " left, so the trade was cancelled.");
     LoadedWorld* lw = WorldOf(c);
     c.world.clear();
     c.movePending = false;
