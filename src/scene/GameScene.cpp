@@ -42,6 +42,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     engine::Transform* t = root->transform();
     scene::BuildInGameScreen(*ui, t);
     scene::BuildInventoryHud(*ui, ui->darkScreen->transform()->parent());
+    scene::BuildCraftingPanel(ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
     scene::BuildSignEditor(*ui);
     scene::BuildOnScreenControls(*ui, t);

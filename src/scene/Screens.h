@@ -20,6 +20,9 @@ void BuildChatHud(UIController& ui, engine::Transform* hud);
 // the inventory panel and its toggle, the selection frame, and the contents of
 // the item info panel and the amount dialog.
 void BuildInventoryHud(UIController& ui, engine::Transform* hud);
+// The crafting manager and its panel (two ingredient slots, Craft, Clear and
+// Close), hidden until a crafting block is used.
+void BuildCraftingPanel(engine::Transform* hud);
 void BuildOnScreenControls(UIController& ui, engine::Transform* root);
 // The menu screen's backdrop and container; the login, world menu and tab
 // builders fill it.

@@ -21,6 +21,7 @@ public:
         DonationBox,
         BlockCollector,
         Quest,
+        Crafting,
         Count
     };
 
