@@ -111,6 +111,13 @@ int main(int argc, char** argv) {
         gameConfig.httpBaseUrl = "http://" + publicHost + ":" + std::to_string(http.Port()) + "/";
         gameConfig.atlasUrl = gameConfig.httpBaseUrl + "atlas.png";
         gameConfig.data = data;
+        {
+            std::vector<std::string> problems;
+            gameConfig.recipes = tessera::server::Recipes::FromFile(
+                (std::filesystem::path(assets) / "recipes.txt").string(), catalog, &problems);
+            for (const auto& problem : problems)
+                engine::Log::Warning(problem);
+        }
         gameConfig.hashCost = fastHash ? PasswordHash::Cost::Minimum : PasswordHash::Cost::Interactive;
         for (const auto& name : operators)
             gameConfig.operators.insert(tessera::server::TextRules::Lower(name));

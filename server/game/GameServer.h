@@ -20,6 +20,7 @@
 #include "server/game/LoginThrottle.h"
 #include "server/game/MoveBudget.h"
 #include "server/game/RateLimiter.h"
+#include "server/game/Recipes.h"
 #include "server/game/Transport.h"
 #include "server/game/World.h"
 #include "server/game/WorldGenerator.h"
@@ -32,6 +33,7 @@ struct GameConfig {
     std::string atlasUrl;
     std::string httpBaseUrl;  // prefix of the news picture addresses, ending in "/"
     GameData data;
+    Recipes recipes;  // what "/craft A+B" makes
     std::string protocolVersion = "KRV16";
     PasswordHash::Cost hashCost = PasswordHash::Cost::Interactive;
     std::set<std::string> operators;  // lower-case user names allowed to use operator commands
@@ -215,6 +217,8 @@ private:
     void SpawnDrop(LoadedWorld& lw, int itemID, int quantity, engine::Vector2 position);
     void SetCount(Client& c, int itemID, int quantity);
     void RunCommand(Client& c, LoadedWorld& lw, const std::string& text);
+    // "/craft A+B": both held, a recipe for the pair, room for the result.
+    void Craft(Client& c, LoadedWorld& lw, const std::string& argument);
     void SendLine(Client& c, const std::string& line);
     void SendNotification(Client& c, const std::string& title, const std::string& text, float seconds);
     void SendAccountData(Client& c);

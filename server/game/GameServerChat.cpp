@@ -117,6 +117,10 @@ void GameServer::RunCommand(Client& c, LoadedWorld& lw, const std::string& text)
         AskTrade(c, lw, argument);
         return;
     }
+    if (command == "/craft") {
+        Craft(c, lw, argument);
+        return;
+    }
     if (command == "/noclip" && IsOperator(c)) {
         c.noclip = !c.noclip;
         Packet status(ServerPackets::setStatus);
