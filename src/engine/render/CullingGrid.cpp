@@ -142,7 +142,12 @@ void CullingGrid::Collect(const Rect& view) {
         Entry& e = entries_[static_cast<size_t>(slot)];
         bool changed = Refresh(e);
         e.stamp = frame_;
-        e.stillFrames = changed ? 0 : e.stillFrames + 1;
+        // Saturates: renderers whose bounds change every frame stay here however long they are still.
+        if (changed) {
+            e.stillFrames = 0;
+        } else if (e.stillFrames < kStillFramesBeforeGrid) {
+            ++e.stillFrames;
+        }
         if (e.renderer->isActiveAndEnabled() && !Empty(e.bounds) && Overlaps(e.bounds, view))
             visible_.push_back(e.renderer);
         if (e.stillFrames >= kStillFramesBeforeGrid && !e.renderer->boundsChangeEveryFrame()) {

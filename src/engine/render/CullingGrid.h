@@ -51,10 +51,12 @@ private:
         uint64_t transformVersion = 0;
         uint32_t boundsVersion = 0;
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // covered cells, inclusive
-        int stillFrames = 0;
         int dynamicIndex = -1;
-        bool inGrid = false;
         uint32_t stamp = 0;
+        // Frames without a change, saturating at kStillFramesBeforeGrid; kept
+        // small because there is an entry per tile and per shadow.
+        uint16_t stillFrames = 0;
+        bool inGrid = false;
     };
 
     void Collect(const Rect& view);

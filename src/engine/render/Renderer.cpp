@@ -40,12 +40,27 @@ void Renderer::MarkBoundsDirty() {
     CullingGrid::Instance().MarkDirty(this);
 }
 
+const std::shared_ptr<Material>& Renderer::NoMaterial() {
+    static const std::shared_ptr<Material> none;
+    return none;
+}
+
+void Renderer::SetMaterial(std::shared_ptr<Material> material) {
+    if (!material) {
+        material_.reset();
+    } else if (material_) {
+        *material_ = std::move(material);
+    } else {
+        material_ = std::make_unique<std::shared_ptr<Material>>(std::move(material));
+    }
+}
+
 const std::vector<Renderer*>& Renderer::all() {
     return Registry();
 }
 
 void Renderer::SetSortingLayerName(std::string name) {
-    sortingLayerName_ = std::move(name);
+    sortingLayerName_ = name;
     cachedLayerVersion_ = 0;
 }
 

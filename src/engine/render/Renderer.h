@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Rect.h"
+#include "engine/core/SharedName.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 
@@ -39,9 +40,11 @@ public:
     int sortingOrder = 0;
 
     // Null means the default sprite material.
-    const std::shared_ptr<Material>& material() const { return material_; }
-    void SetMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
-    BlendMode blendMode() const { return material_ ? material_->blendMode() : BlendMode::Alpha; }
+    const std::shared_ptr<Material>& material() const { return material_ ? *material_ : NoMaterial(); }
+    void SetMaterial(std::shared_ptr<Material> material);
+    BlendMode blendMode() const {
+        return material_ && *material_ ? (*material_)->blendMode() : BlendMode::Alpha;
+    }
 
     SortKey sortKey() const { return {RenderPass::World, sortingLayerValue(), sortingOrder}; }
     uint64_t creationNumber() const { return creationNumber_; }
@@ -66,10 +69,15 @@ private:
     void Unregister();
     int cullSlot_ = -1;
 
-    std::string sortingLayerName_ = "Default";
+    static const std::shared_ptr<Material>& NoMaterial();
+
+    // Renderers are made by the ten thousand (one per tile and shadow) and
+    // nearly all draw with the default material and layer: the layer name is
+    // shared and a material, when set, is held apart.
+    SharedName sortingLayerName_ = "Default";
     mutable int cachedLayerValue_ = 0;
     mutable unsigned cachedLayerVersion_ = 0;
-    std::shared_ptr<Material> material_;
+    std::unique_ptr<std::shared_ptr<Material>> material_;
     uint64_t creationNumber_;
     int registryIndex_ = -1;
     uint32_t boundsVersion_ = 0;
