@@ -75,8 +75,9 @@ void GameServer::AskTrade(Client& c, LoadedWorld& lw, const std::string& name) {
     trades[c.id] = TradeSide{other->id, {}, false};
     trades[other->id] = TradeSide{c.id, {}, false};
     for (Client* side : {&c, other}) {
+        // The other side's client id, so the window can name them.
         Packet open(ServerPackets::createTrade);
-        open.Write(static_cast<int32_t>(0));
+        open.Write(static_cast<int32_t>(side == &c ? other->id : c.id));
         ToClient(side->id, Seal(open));
     }
     SendLine(c, TradeLine("You are trading with " + other->account->name + "."));

@@ -44,6 +44,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::BuildInventoryHud(*ui, ui->darkScreen->transform()->parent());
     scene::BuildCraftingPanel(ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
+    scene::BuildTradeWindow(*ui);
     scene::BuildSignEditor(*ui);
     scene::BuildOnScreenControls(*ui, t);
     engine::Transform* menu = scene::BuildMenuScreen(*ui, t);

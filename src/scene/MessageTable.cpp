@@ -2,6 +2,7 @@
 
 #include "game/GameManager.h"
 #include "inventory/InventoryManager.h"
+#include "inventory/TradeManager.h"
 #include "net/ClientHandle.h"
 #include "players/PlayerHandlers.h"
 #include "ui/Account.h"
@@ -66,6 +67,9 @@ std::vector<HandlerRow> Rows() {
         {S::sendChatMessage, "GetChatMessage", N::InWorld, &H::GetChatMessage},
         {S::sendChatBubble, "GetChatBubble", N::InWorld, &H::GetChatBubble},
         {S::sendNotification, "GetNotification", N::Any, &H::GetNotification},
+        {S::createTrade, "CreateTrade", N::InWorld, &H::CreateTrade},
+        {S::addItemToTrade, "AddItemToTrade", N::InWorld, &H::AddItemToTrade},
+        {S::removeTrade, "RemoveTrade", N::Any, &H::RemoveTrade},
     };
 }
 
@@ -77,10 +81,7 @@ std::vector<ServerPackets> Unhandled() {
     return {
         S::sendWorldData,
         S::sendPackData,
-        S::createTrade,
-        S::addItemToTrade,
         S::tradeAction,
-        S::removeTrade,
         S::createDialog,
         S::sendNews,
         S::FishingRequest,

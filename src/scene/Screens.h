@@ -23,6 +23,9 @@ void BuildInventoryHud(UIController& ui, engine::Transform* hud);
 // The crafting manager and its panel (two ingredient slots, Craft, Clear and
 // Close), hidden until a crafting block is used.
 void BuildCraftingPanel(engine::Transform* hud);
+// The trade window inside the reserved trade screen: the two sides, their
+// four offer slots each, Accept and Cancel, and the trade manager.
+void BuildTradeWindow(UIController& ui);
 void BuildOnScreenControls(UIController& ui, engine::Transform* root);
 // The menu screen's backdrop and container; the login, world menu and tab
 // builders fill it.

@@ -22,6 +22,7 @@ public:
         BlockCollector,
         Quest,
         Crafting,
+        Trade,
         Count
     };
 

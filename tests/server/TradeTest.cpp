@@ -90,6 +90,9 @@ TEST(TradeStart, BothMustAskBeforeEitherWindowOpens) {
     t.Chat(kBob, "/trade ANN");
     EXPECT_EQ(t.h.transport.Of(kAnn, ServerPackets::createTrade).size(), 1u);
     EXPECT_EQ(t.h.transport.Of(kBob, ServerPackets::createTrade).size(), 1u);
+    // Each window is told who is on the other side.
+    EXPECT_EQ(t.h.transport.Of(kAnn, ServerPackets::createTrade)[0].Open().ReadInt(), kBob);
+    EXPECT_EQ(t.h.transport.Of(kBob, ServerPackets::createTrade)[0].Open().ReadInt(), kAnn);
 }
 
 TEST(TradeStart, RefusedWithoutAWillingPlayerInTheSameWorld) {
