@@ -282,5 +282,88 @@ TEST_F(ItemsOnScreen, WearingACostumeIsSeenByAnotherPlayer) {
     ExpectShots({"picked.png", "worn.png"});
 }
 
+// An account holding a crafting table, iron ore and coal places the table,
+// uses the wrench on it, picks the two in its inventory and presses Craft;
+// after the server is stopped the stored inventory holds the iron bar and
+// neither ingredient.
+TEST_F(ItemsOnScreen, CraftingAtAPlacedTableAgainstTheRealServer) {
+    const ItemCatalog catalog = ItemCatalog::FromFile(std::string(TESSERA_ASSETS_DIR) + "/items.json");
+    const std::optional<int> table = catalog.FindByName("Crafting Table");
+    const std::optional<int> ore = catalog.FindByName("Iron Ore");
+    const std::optional<int> coal = catalog.FindByName("Coal");
+    const std::optional<int> bar = catalog.FindByName("Iron Bar");
+    ASSERT_TRUE(table && ore && coal && bar);
+    Inventory held;
+    held.Set(ItemCatalog::kFist, 1);
+    held.Set(ItemCatalog::kWrench, 1);
+    for (int id : {*table, *ore, *coal})
+        held.Set(id, 1);
+    Start("craft", [&](const fs::path& data) {
+        Store store(data.string());
+        AccountRecord account;
+        account.name = "CRAFTER";
+        account.email = "crafter@example.com";
+        account.passwordHash = PasswordHash::Hash("secret123", PasswordHash::Cost::Minimum);
+        account.inventory = held.StorageJson();
+        ASSERT_TRUE(store.CreateAccount(account));
+    });
+    // Held items are shown in id order, four to a row, in cells of 135
+    // reference units from the panel's first cell.
+    const float scale = 1280.0f / 1920.0f;
+    auto slot = [&](int item) {
+        int index = 0;
+        for (const auto& [id, count] : held.Counts())
+            if (id < item && count > 0) ++index;
+        return std::to_string(static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale)) + " " +
+               std::to_string(static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale));
+    };
+    // Enter, open the inventory, select the table and place it left of the
+    // door, take the wrench from the quickbar and use it on the table, then
+    // pick the ore and the coal and press Craft.
+    const std::string script =
+        "at 1.0 click 640 337\n"
+        "at 1.1 type CRAFTER\n"
+        "at 1.3 click 640 401\n"
+        "at 1.4 type secret123\n"
+        "at 1.6 click 640 477\n"
+        "at 4.0 click 426 317\n"
+        "at 7.5 click 852 663\n"
+        "at 8.3 click " +
+        slot(*table) +
+        "\n"
+        "at 8.8 click 520 363\n"
+        "at 9.6 click 601 667\n"
+        "at 10.0 click 520 363\n"
+        "at 10.6 screenshot {dir}/crafting_open.png\n"
+        "at 10.8 click " +
+        slot(*ore) +
+        "\n"
+        "at 11.1 click " +
+        slot(*coal) +
+        "\n"
+        "at 11.4 screenshot {dir}/crafting_filled.png\n"
+        "at 11.6 click 290 436\n"
+        "at 12.4 screenshot {dir}/crafting_done.png\n";
+    const std::vector<BotMessage> seen = RunClient(script, 13);
+    bool placed = false;
+    for (const BotMessage& m : seen) {
+        if (m.id != static_cast<int>(ServerPackets::editWorldData)) continue;
+        Packet p = m.Open();
+        if (p.ReadInt() == *table) placed = true;
+    }
+    EXPECT_TRUE(placed) << "the table was never placed";
+    watcher.reset();
+    server.reset();
+    Store store((out / "data").string());
+    const std::optional<AccountRecord> account = store.FindAccount("CRAFTER");
+    ASSERT_TRUE(account.has_value());
+    const Inventory after = Inventory::FromStorageJson(account->inventory);
+    EXPECT_EQ(after.Count(*bar), 1);
+    EXPECT_EQ(after.Count(*ore), 0);
+    EXPECT_EQ(after.Count(*coal), 0);
+    EXPECT_EQ(after.Count(*table), 0);
+    ExpectShots({"crafting_open.png", "crafting_filled.png", "crafting_done.png"});
+}
+
 }  // namespace
 }  // namespace tessera::server::test
