@@ -17,6 +17,7 @@
 #include "support/ScriptedPeer.h"
 #include "ui/Chat.h"
 #include "ui/ChatLog.h"
+#include "world/WorldFlow.h"
 
 namespace tessera::test {
 namespace {
@@ -260,6 +261,30 @@ TEST_F(ChatSceneTest, BubblesFollowTheirPlayersAndGoWithThem) {
     scene.Step(1);
     EXPECT_TRUE(ui->chatBubbles.empty());
     EXPECT_FALSE(last);
+}
+
+TEST_F(ChatSceneTest, LeavingTheWorldEmptiesTheLogAndTakesEveryBubble) {
+    Spawn(1, {5, 5});
+    Spawn(2, {7, 5});
+    for (int id : {1, 2}) {
+        Packet p = Bubble(id, "bye", 10.0f);
+        ClientHandle::GetChatBubble(p);
+    }
+    Packet line = ChatLine("see you");
+    ClientHandle::GetChatMessage(line);
+    scene.Step(1);
+    ASSERT_EQ(ui->chatBubbles.size(), 2u);
+    const engine::Ref<engine::GameObject> first = ui->chatBubbles[0].bubbleObject;
+    const engine::Ref<engine::GameObject> second = ui->chatBubbles[1].bubbleObject;
+    WorldFlow::TearDown();
+    scene.Step(1);
+    EXPECT_TRUE(ui->chatBubbles.empty());
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(ui->chat->text(), "");
+    Packet next = ChatLine("new world");
+    ClientHandle::GetChatMessage(next);
+    EXPECT_EQ(ui->chat->text(), "\nnew world");
 }
 
 TEST_F(ChatSceneTest, ReturnOpensTheChatInAWorldButNotOverTheMenu) {
