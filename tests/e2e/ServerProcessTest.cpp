@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -50,9 +51,10 @@ uint16_t FreePort() {
 class ServerProcess {
 public:
     // A non-zero `softFileLimit` is the child's soft limit of open files, as
-    // a login shell or service manager commonly leaves it.
+    // a login shell or service manager commonly leaves it; a non-zero
+    // `hardFileLimit` lowers its hard limit too.
     ServerProcess(const std::string& dataDir, const std::string& assets, const std::string& log,
-                  rlim_t softFileLimit = 0) {
+                  rlim_t softFileLimit = 0, rlim_t hardFileLimit = 0) {
         port = FreePort();
         // Everything the child needs is made before the fork: other threads
         // may hold the allocator's lock at that moment.
@@ -62,6 +64,7 @@ public:
             if (softFileLimit > 0) {
                 rlimit files{};
                 getrlimit(RLIMIT_NOFILE, &files);
+                if (hardFileLimit > 0) files.rlim_max = std::min(hardFileLimit, files.rlim_max);
                 files.rlim_cur = std::min(softFileLimit, files.rlim_max);
                 setrlimit(RLIMIT_NOFILE, &files);
             }
@@ -124,8 +127,9 @@ protected:
         }
     }
 
-    std::unique_ptr<ServerProcess> Start(rlim_t softFileLimit = 0) {
-        auto server = std::make_unique<ServerProcess>(dataDir, assets.Str(), log, softFileLimit);
+    std::unique_ptr<ServerProcess> Start(rlim_t softFileLimit = 0, rlim_t hardFileLimit = 0) {
+        auto server =
+            std::make_unique<ServerProcess>(dataDir, assets.Str(), log, softFileLimit, hardFileLimit);
         for (int i = 0; i < 100; ++i) {
             asio::io_context io;
             asio::ip::tcp::socket s(io);
@@ -375,6 +379,27 @@ TEST_F(ServerProgram, ASecondServerOnTheSameDataDirectoryRefusesToStart) {
     Enter(anchor, third->port, false);
 }
 
+// `perHost` connections from each of `hosts` loopback addresses (127.2.0.1
+// and on), left silent; their descriptors are added to `sockets`.
+void ConnectFromManyHosts(uint16_t port, int hosts, int perHost, std::vector<int>& sockets) {
+    for (int h = 0; h < hosts; ++h) {
+        for (int i = 0; i < perHost; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            sockets.push_back(fd);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7F020000u + static_cast<uint32_t>(h + 1));
+            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)), 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0) << h << " " << i;
+        }
+    }
+}
+
 // Started under the usual soft limit of 1024 open files, the server still
 // takes as many connections as its session bound promises: many hosts each
 // holding their few unlogged connections do not leave it unable to accept.
@@ -392,22 +417,8 @@ TEST_F(ServerProgram, ManyHostsConnectionsBeyondTheUsualFileLimitLeaveALoginWork
         GTEST_SKIP() << "needs " << needed << " open files here and a hard limit of at least 4608";
     auto server = Start(1024);
     std::vector<int> sockets;
-    for (int h = 0; h < kHosts; ++h) {
-        for (int i = 0; i < kPerHost; ++i) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            ASSERT_GE(fd, 0);
-            sockets.push_back(fd);
-            sockaddr_in from{};
-            from.sin_family = AF_INET;
-            from.sin_addr.s_addr = htonl(0x7F020000u + static_cast<uint32_t>(h + 1));  // 127.2.0.h+1
-            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)), 0);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(server->port);
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0) << h << " " << i;
-        }
-    }
+    ConnectFromManyHosts(server->port, kHosts, kPerHost, sockets);
+    ASSERT_EQ(sockets.size(), static_cast<size_t>(kHosts * kPerHost));
     // Welcomed within a second, and logged in within another.
     BotClient fresh(clientThread.io);
     ASSERT_NO_THROW(fresh.Connect("127.0.0.1", server->port, 1.0, "127.0.0.5"));
@@ -427,6 +438,50 @@ TEST_F(ServerProgram, ManyHostsConnectionsBeyondTheUsualFileLimitLeaveALoginWork
     EXPECT_EQ(r.ReadInt(), 0);
     for (int fd : sockets)
         close(fd);
+}
+
+// Under a hard limit below what the session bound needs, the bound shrinks to
+// fit: a flood of more connections than there are descriptors is met with
+// welcomes and closed connections, never with connections left unanswered
+// because the server can no longer accept.
+TEST_F(ServerProgram, UnderALowHardFileLimitEveryConnectionIsWelcomedOrClosed) {
+    constexpr int kHosts = 90, kPerHost = 8;  // 720 connections, more than the 700 files allowed
+    constexpr rlim_t kLimit = 700;
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t needed = kHosts * kPerHost + 64;
+    if (files.rlim_cur < needed) {
+        files.rlim_cur = std::min(needed, files.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < needed) GTEST_SKIP() << "needs " << needed << " open files here";
+    auto server = Start(kLimit, kLimit);
+    std::vector<int> sockets;
+    ConnectFromManyHosts(server->port, kHosts, kPerHost, sockets);
+    ASSERT_EQ(sockets.size(), static_cast<size_t>(kHosts * kPerHost));
+    std::vector<pollfd> waiting;
+    for (int fd : sockets)
+        waiting.push_back(pollfd{fd, POLLIN, 0});
+    size_t welcomed = 0, closed = 0;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (!waiting.empty() && Clock::now() < until) {
+        if (poll(waiting.data(), waiting.size(), 100) <= 0) continue;
+        std::erase_if(waiting, [&](const pollfd& p) {
+            if (p.revents == 0) return false;
+            char byte = 0;
+            (recv(p.fd, &byte, 1, MSG_DONTWAIT) > 0 ? welcomed : closed) += 1;
+            return true;
+        });
+    }
+    EXPECT_TRUE(waiting.empty()) << waiting.size() << " connections got neither a welcome nor a close";
+    EXPECT_GT(welcomed, 0u);
+    EXPECT_GT(closed, 0u);
+    for (int fd : sockets)
+        close(fd);
+    server->Kill();
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Only 700 open files allowed"), std::string::npos) << text.substr(0, 400);
 }
 
 }  // namespace
