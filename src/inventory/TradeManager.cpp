@@ -61,6 +61,8 @@ void TradeManager::MakeSlots() {
     for (int row = 0; row < kRows; ++row) {
         peerTradeSlots[row] = TradeSlot{peerTradeSlotObjects[row], std::nullopt};
         selfTradeSlots[row] = TradeSlot{selfTradeSlotObjects[row], std::nullopt};
+        ShowSlot(peerTradeSlots[row]);
+        ShowSlot(selfTradeSlots[row]);
     }
 }
 
@@ -77,6 +79,8 @@ void TradeManager::ShowSlot(TradeSlot& slot) {
             if (slot.item && gm != nullptr && gm->HasItem(slot.item->id))
                 sprite = gm->items[static_cast<size_t>(slot.item->id)].texture;
             icon->SetSprite(sprite);
+            // Without a mask sprite an empty icon would draw as a plain square.
+            icon->SetEnabled(sprite != nullptr);
         }
     }
     if (t->childCount() > 1) {

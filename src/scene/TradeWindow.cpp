@@ -23,7 +23,7 @@ constexpr float kRowStep = 132.0f;
 engine::GameObject* MakeOfferSlot(const std::string& name, engine::Transform* parent, Vector2 pos) {
     engine::RectTransform* rt = Place(name, parent, pos, {kSlotSize, kSlotSize});
     engine::RectTransform* frameRect = Fill("Frame", rt->transform());
-    engine::Image* frame = AddPanel(frameRect->gameObject(), Style::kPanelInner);
+    engine::Image* frame = AddPanel(frameRect->gameObject(), Style::kPanel);
     frame->sprite = RoundedSprite();
     frame->type = engine::Image::Type::Sliced;
     engine::RectTransform* iconRect = Fill("Icon", frameRect->transform(), kSlotSize * 0.16f);
@@ -31,7 +31,7 @@ engine::GameObject* MakeOfferSlot(const std::string& name, engine::Transform* pa
     icon->preserveAspect = true;
     icon->raycastTarget = false;
     engine::RectTransform* countRect =
-        Place("Count", rt->transform(), {-6, 4}, {kSlotSize, 44}, {1.0f, 0.0f});
+        Place("Count", rt->transform(), {-kSlotSize / 2.0f, 26}, {kSlotSize - 12.0f, 44}, {1.0f, 0.0f});
     engine::Text* count = AddLabel(countRect->gameObject(), "", Style::kBodySize, Style::kAccent,
                                    engine::TextAnchor::LowerRight, true);
     count->raycastTarget = false;
@@ -44,9 +44,9 @@ void BuildTradeWindow(UIController& ui) {
     engine::GameObject* screen = ui.tradeScreen.Get();
     if (screen == nullptr) return;
     // An empty slot shows this in place of an icon: the slot's own inner colour.
-    if (!ui.UIMask) ui.UIMask = RoundedSprite(Style::kPanelInner);
+    if (!ui.UIMask) ui.UIMask = RoundedSprite(Style::kPanel);
     engine::Transform* t = screen->transform();
-    engine::RectTransform* title = Place("Title", t, {0, -50}, {1000, 60}, kTop);
+    engine::RectTransform* title = Place("Title", t, {0, -36}, {1000, 56}, kTop);
     AddLabel(title->gameObject(), "Trade", Style::kTitleSize, Style::kAccent,
              engine::TextAnchor::MiddleCenter, true);
 
@@ -57,8 +57,8 @@ void BuildTradeWindow(UIController& ui) {
     auto* manager = root->AddComponent<TradeManager>();
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? -260.0f : 260.0f;
-        engine::RectTransform* column = Place(side == 0 ? "You" : "Them", t, {x, 20}, {480, 540});
-        AddPanel(column->gameObject(), Style::kPanel);
+        engine::RectTransform* column = Place(side == 0 ? "You" : "Them", t, {x, -10}, {480, 480});
+        AddPanel(column->gameObject(), Style::kPanelInner);
         engine::RectTransform* heading = Place("Heading", column->transform(), {0, -36}, {460, 50}, kTop);
         engine::Text* label =
             AddLabel(heading->gameObject(), side == 0 ? "You" : TradeManager::PeerHeading(), Style::kBodySize,
