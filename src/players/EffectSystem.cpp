@@ -42,7 +42,7 @@ bool EffectSystem::PlayEffect(int _effectID) {
     const int frames = static_cast<int>(animation.sprites.size());
     const double seconds = animation.updateFrameMS / 1000.0;
     const engine::Ref<EffectSystem> self = this;
-    thread_ = std::jthread([self, frames, seconds](std::stop_token stop) {
+    thread_ = engine::WorkerClock::Start([self, frames, seconds](std::stop_token stop) {
         for (int frame = 0; frame < frames; ++frame) {
             ThreadManager::ExecuteOnMainThread([self, frame] {
                 if (EffectSystem* effect = self.Get()) {

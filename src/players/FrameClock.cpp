@@ -43,7 +43,7 @@ uint64_t FrameClock::Start(double period, Tick tick) {
         // The old thread was told to stop when its last clock went; it ends
         // at once, its sleep cut short.
         if (thread_.joinable()) thread_.join();
-        thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+        thread_ = engine::WorkerClock::Start([this](std::stop_token stop) { Run(stop); });
     }
     return id;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/core/WorkerClock.h"
@@ -44,6 +45,47 @@ TEST(WorkerClock, StopEndsARealSleepAtOnce) {
     worker.request_stop();
     worker.join();
     EXPECT_FALSE(result.load());
+}
+
+// Slow work between sleeps: a worker still busy when Advance returns would
+// let a frame stepped right after it miss what the worker posts.
+void SlowWork() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+TEST(WorkerClock, ManualAdvanceReturnsOnlyOnceTheWorkersItWokeSleepAgainOrEnd) {
+    WorkerClock::SetManual(true);
+    std::atomic<int> posts{0};
+    std::atomic<bool> ended{false};
+    // Posts once before its first sleep, then once per 0.25 s for three ticks
+    // (times that add up exactly in binary).
+    std::jthread ticker = WorkerClock::Start([&](std::stop_token st) {
+        SlowWork();
+        ++posts;
+        for (int i = 0; i < 3 && WorkerClock::SleepFor(st, 0.25); ++i) {
+            SlowWork();
+            ++posts;
+        }
+        SlowWork();
+        ended = true;
+    });
+    WorkerClock::Advance(0.0);  // a started worker has reached its first sleep
+    EXPECT_EQ(posts.load(), 1);
+    struct Step {
+        double seconds;
+        int posts;
+    };
+    for (const Step& step :
+         {Step{0.125, 1}, Step{0.125, 2}, Step{0.1875, 2}, Step{0.0625, 3}, Step{0.25, 4}}) {
+        WorkerClock::Advance(step.seconds);
+        EXPECT_EQ(posts.load(), step.posts) << "at " << WorkerClock::Now();
+    }
+    // Its last wake ran it to its end.
+    EXPECT_TRUE(ended.load());
+    ticker.request_stop();
+    ticker.join();
+
+    WorkerClock::SetManual(false);
 }
 
 }  // namespace
