@@ -277,6 +277,32 @@ TEST(TradeSwap, AnOfferNoLongerHeldStopsTheSwap) {
     EXPECT_EQ(t.Stored("bob").Count(t.dirt), 17);
 }
 
+TEST(TradeSwap, AReceiverWhoseStackWouldOverflowStopsTheSwap) {
+    TradeWorld t;
+    t.EnterBoth();
+    // bob holds a full stack of stone before he logs in again.
+    t.h.game->OnDisconnect(kBob);
+    AccountRecord record = *t.h.store->FindAccount("bob");
+    Inventory full = Inventory::FromStorageJson(record.inventory);
+    full.Set(t.stone, Inventory::kMaxStack);
+    record.inventory = full.StorageJson();
+    t.h.store->SaveAccount(record);
+    t.h.now += 1.0;
+    t.h.game->OnConnect(kBob, "127.0.0.1");
+    ASSERT_EQ(t.h.Auth(kBob, "bob", "secret-bob", true), 0);
+    t.h.Join(kBob, "MARKET");
+    t.h.transport.outbox.clear();
+    t.Open();
+    t.Offer(kAnn, t.stone, 5);
+    t.Act(kAnn, kAccept);
+    t.Act(kBob, kAccept);
+    EXPECT_EQ(t.Closes(kAnn), 0u);
+    t.h.game->SaveAll();
+    // Nothing is clamped away: ann keeps her stones.
+    EXPECT_EQ(t.Stored("ann").Count(t.stone), 20);
+    EXPECT_EQ(t.Stored("bob").Count(t.stone), Inventory::kMaxStack);
+}
+
 TEST(TradeEnd, EveryWayOutMovesNothingAndClosesBothWindows) {
     enum class Way { Cancel, LeaveWorld, Disconnect, OtherWorld };
     for (Way way : {Way::Cancel, Way::LeaveWorld, Way::Disconnect, Way::OtherWorld}) {
@@ -304,7 +330,9 @@ TEST(TradeEnd, EveryWayOutMovesNothingAndClosesBothWindows) {
                 break;
         }
         EXPECT_EQ(t.Closes(kBob), 1u) << static_cast<int>(way);
-        if (way != Way::Disconnect) EXPECT_EQ(t.Closes(kAnn), 1u) << static_cast<int>(way);
+        if (way != Way::Disconnect) {
+            EXPECT_EQ(t.Closes(kAnn), 1u) << static_cast<int>(way);
+        }
         // bob's later accept finds no trade.
         t.Act(kBob, kAccept);
         EXPECT_TRUE(t.h.transport.Of(kBob, ServerPackets::editInventoryData).empty());
