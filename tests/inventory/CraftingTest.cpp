@@ -63,7 +63,7 @@ TEST_F(CraftingTest, TheWrenchOnTheCraftingBlockShowsThePanelAndCloseKeepsTheSlo
 }
 
 TEST_F(CraftingTest, WhileShownAClickOnlyOffersTheItemAndTheSelectionStays) {
-    SendInventory({{item::dirt, 4}, {item::stone, 2}});
+    SendInventory({{item::dirt, 4}, {item::stone, 2}, {item::glass, 0}});
     Click(SlotObject(item::stone));
     ASSERT_EQ(wm->currentBlockToPlaceID, item::stone);
     Open();
@@ -72,10 +72,16 @@ TEST_F(CraftingTest, WhileShownAClickOnlyOffersTheItemAndTheSelectionStays) {
     EXPECT_EQ(crafting().item1Name, "Item5");
     EXPECT_EQ(crafting().slot1Image->sprite, gm->blockSprites[item::dirt]);
     EXPECT_TRUE(scene.log.Contains("[CraftingManager] Set slot 1 to item Item5"));
+    // A slot made by a count change asks the panels in its own order, crafting among them.
+    SendCount(item::glass, 3);
+    Click(SlotObject(item::glass));
+    EXPECT_EQ(wm->currentBlockToPlaceID, item::stone);
+    EXPECT_EQ(crafting().item2Name, "Item12");
     crafting().Close();
+    crafting().ClearSlots();
     Click(SlotObject(item::dirt));
     EXPECT_EQ(wm->currentBlockToPlaceID, item::dirt);
-    EXPECT_TRUE(crafting().item2Name.empty());
+    EXPECT_TRUE(crafting().item1Name.empty());
 }
 
 // Clicks in order, with the slots and the last line each sequence must leave.
