@@ -205,6 +205,7 @@ struct NetServer::Impl {
                 return;
             }
             socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+            socket.set_option(asio::socket_base::keep_alive(true), ignored);
             if (config.sendBufferBytes > 0)
                 socket.set_option(asio::socket_base::send_buffer_size(config.sendBufferBytes), ignored);
             int id = nextID++;
@@ -309,7 +310,9 @@ struct NetServer::Impl {
 
     // Closes connections that did not log in in time or went silent.
     void ScheduleSweep() {
-        double every = std::clamp(std::min(config.loginSeconds, config.idleSeconds) / 4.0, 0.02, 1.0);
+        const double shortest = config.idleSeconds > 0.0 ? std::min(config.loginSeconds, config.idleSeconds)
+                                                         : config.loginSeconds;
+        double every = std::clamp(shortest / 4.0, 0.02, 1.0);
         sweep.expires_after(Seconds(every));
         sweep.async_wait([this](std::error_code ec) {
             if (ec) return;
@@ -317,7 +320,7 @@ struct NetServer::Impl {
             std::vector<int> late;
             for (auto& [id, s] : sessions) {
                 if (s->closed) continue;
-                if (now - s->lastHeard > Seconds(config.idleSeconds)) {
+                if (config.idleSeconds > 0.0 && now - s->lastHeard > Seconds(config.idleSeconds)) {
                     late.push_back(id);
                 } else if (!LoggedIn(*s) && now - s->connectedAt > Seconds(config.loginSeconds)) {
                     late.push_back(id);

@@ -33,10 +33,12 @@ struct NetConfig {
     size_t maxPerAddress = 256;
     size_t maxUnloggedPerAddress = 8;
     // A connection that has not logged in this long after connecting is
-    // closed, and so is one that has sent nothing (stream or datagram) for
-    // idleSeconds.
+    // closed. With idleSeconds above 0, so is one that has sent nothing
+    // (stream or datagram) for that long; off by default, because a player
+    // standing still in a world or reading the menu sends nothing at all.
+    // Peers that vanished are found by the sockets' TCP keep-alive instead.
     double loginSeconds = 120.0;
-    double idleSeconds = 900.0;
+    double idleSeconds = 0.0;
 };
 
 // The sockets: one TCP acceptor and one UDP socket on the same port, served
