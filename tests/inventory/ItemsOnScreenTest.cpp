@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ServerHarness.h"
@@ -363,6 +364,77 @@ TEST_F(ItemsOnScreen, CraftingAtAPlacedTableAgainstTheRealServer) {
     EXPECT_EQ(after.Count(*coal), 0);
     EXPECT_EQ(after.Count(*table), 0);
     ExpectShots({"crafting_open.png", "crafting_filled.png", "crafting_done.png"});
+}
+
+// At 1280 x 720: register TRADER, enter the popular world, ask the watcher to
+// trade through the chat; the watcher asks back, offers three stones and
+// accepts; the client presses Accept in the trade window.
+TEST_F(ItemsOnScreen, ATradeWithABotSwapsTheOfferAndIsStored) {
+    Start("trade");
+    const int stone =
+        *ItemCatalog::FromFile(std::string(TESSERA_ASSETS_DIR) + "/items.json").FindByName("Stone");
+    std::mutex mutex;
+    std::vector<BotMessage> seen;
+    BotClient* bot = watcher.get();
+    watcher->SetHandler([&, bot, stone](const BotMessage& m) {
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(m);
+        }
+        if (m.id == static_cast<int>(ServerPackets::sendChatMessage)) {
+            Packet p = m.Open();
+            if (p.ReadString().find("TRADER wants to trade") == std::string::npos) return;
+            Packet ask(ClientPackets::sendChatMessage);
+            ask.Write(std::string("/trade TRADER"));
+            bot->Send(ask);
+        } else if (m.id == static_cast<int>(ServerPackets::createTrade)) {
+            Packet offer(ClientPackets::addItemToTrade);
+            offer.Write(static_cast<int32_t>(stone));
+            offer.Write(static_cast<int32_t>(3));
+            bot->Send(offer);
+            Packet accept(ClientPackets::tradeAction);
+            accept.Write(static_cast<int32_t>(0));
+            bot->Send(accept);
+        }
+    });
+    const std::string script =
+        "at 1.0 click 640 626\n"
+        "at 1.5 click 640 307\n"
+        "at 1.6 type TRADER\n"
+        "at 1.8 click 640 371\n"
+        "at 1.9 type secret123\n"
+        "at 2.1 click 640 435\n"
+        "at 2.2 type trader@example.com\n"
+        "at 2.4 click 640 512\n"
+        "at 4.5 click 426 317\n"
+        "at 8.0 key press Return\n"
+        "at 8.3 type /trade watcher\n"
+        "at 8.6 key press Return\n"
+        "at 10.0 screenshot {dir}/trade_open.png\n"
+        "at 10.3 click 532 553\n"
+        "at 11.5 screenshot {dir}/trade_done.png\n";
+    RunClient(script, 13);
+    watcher->SetHandler(nullptr);
+    bool closed = false;
+    {
+        std::lock_guard lock(mutex);
+        for (const BotMessage& m : seen)
+            closed = closed || m.id == static_cast<int>(ServerPackets::removeTrade);
+    }
+    EXPECT_TRUE(closed) << "the trade never ended";
+    watcher.reset();
+    server.reset();
+    Store store((out / "data").string());
+    const std::optional<AccountRecord> trader = store.FindAccount("TRADER");
+    const std::optional<AccountRecord> bobot = store.FindAccount("watcher");
+    ASSERT_TRUE(trader.has_value());
+    ASSERT_TRUE(bobot.has_value());
+    const int traderStones = Inventory::FromStorageJson(trader->inventory).Count(stone);
+    const int watcherStones = Inventory::FromStorageJson(bobot->inventory).Count(stone);
+    // Both started with the same stones; three moved from the watcher.
+    EXPECT_EQ(watcherStones + 3, traderStones - 3);
+    EXPECT_GT(watcherStones, 0);
+    ExpectShots({"trade_open.png", "trade_done.png"});
 }
 
 }  // namespace
