@@ -42,7 +42,9 @@ protected:
     void Flush() {
         const size_t n = peer.Frames().size();
         ClientSend::ButtonClick(-99);
-        ASSERT_TRUE(peer.WaitForFrames(n + 1));
+        ASSERT_TRUE(peer.WaitForFrameFrom(n, [](const ScriptedPeer::Bytes& f) {
+            return FrameStartsWith(f, static_cast<int32_t>(ClientPackets::buttonClick), -99);
+        }));
     }
 };
 

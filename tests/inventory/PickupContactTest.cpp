@@ -62,7 +62,9 @@ TEST_F(PickupContactTest, TouchingAPickupAsksTheServerForItAndLeavesItUntilRemov
     scene.RunFor(0.2, 0.02);
     const size_t n = peer.Frames().size();
     ClientSend::ButtonClick(-99);
-    ASSERT_TRUE(peer.WaitForFrames(n + 1));
+    ASSERT_TRUE(peer.WaitForFrameFrom(n, [](const ScriptedPeer::Bytes& f) {
+        return FrameStartsWith(f, static_cast<int32_t>(ClientPackets::buttonClick), -99);
+    }));
     const std::vector<Bytes> takes = Takes();
     ASSERT_EQ(takes.size(), 1u);
     Packet p{std::span<const uint8_t>(takes[0])};

@@ -57,8 +57,13 @@ protected:
         const size_t frames = peer.Frames().size(), datagrams = peer.Datagrams().size();
         ClientSend::ButtonClick(-99);
         ClientSend::PlayerMovement({-99.0f, -99.0f, 0.0f});
-        ASSERT_TRUE(peer.WaitForFrames(frames + 1));
-        ASSERT_TRUE(peer.WaitForDatagrams(datagrams + 1));
+        ASSERT_TRUE(peer.WaitForFrameFrom(frames, [](const Bytes& f) {
+            return IdOf(f) == static_cast<int32_t>(ClientPackets::buttonClick) && IdOf(f, 4) == -99;
+        }));
+        ASSERT_TRUE(peer.WaitForDatagramFrom(datagrams, [](const Bytes& d) {
+            return IdOf(d, 8) == static_cast<int32_t>(ClientPackets::playerMovement) &&
+                   FloatAt(d, 12) == -99.0f;
+        }));
     }
     // Frames with identifier `id` since frame `from`, markers excluded.
     std::vector<Bytes> FramesOf(ClientPackets id, size_t from = 0) const {

@@ -186,6 +186,15 @@ bool ScriptedPeer::WaitForFrames(size_t count) {
     return impl_->WaitUntil([&] { return impl_->frames.size() >= count; });
 }
 
+bool ScriptedPeer::WaitForFrameFrom(size_t from, const std::function<bool(const Bytes&)>& is) {
+    return impl_->WaitUntil([&] {
+        for (size_t i = from; i < impl_->frames.size(); ++i) {
+            if (is(impl_->frames[i])) return true;
+        }
+        return false;
+    });
+}
+
 std::vector<ScriptedPeer::Bytes> ScriptedPeer::Datagrams() const {
     std::lock_guard guard(impl_->lock);
     return impl_->datagrams;
@@ -193,6 +202,15 @@ std::vector<ScriptedPeer::Bytes> ScriptedPeer::Datagrams() const {
 
 bool ScriptedPeer::WaitForDatagrams(size_t count) {
     return impl_->WaitUntil([&] { return impl_->datagrams.size() >= count; });
+}
+
+bool ScriptedPeer::WaitForDatagramFrom(size_t from, const std::function<bool(const Bytes&)>& is) {
+    return impl_->WaitUntil([&] {
+        for (size_t i = from; i < impl_->datagrams.size(); ++i) {
+            if (is(impl_->datagrams[i])) return true;
+        }
+        return false;
+    });
 }
 
 uint16_t ScriptedPeer::ClientUdpPort() const {
@@ -244,6 +262,13 @@ ScriptedPeer::Bytes ScriptedPeer::Frame(const Bytes& body) {
     std::memcpy(out.data(), &length, 4);
     if (!body.empty()) std::memcpy(out.data() + 4, body.data(), body.size());
     return out;
+}
+
+bool FrameStartsWith(const ScriptedPeer::Bytes& body, int32_t id, int32_t value) {
+    if (body.size() < 8) return false;
+    int32_t read[2];
+    std::memcpy(read, body.data(), 8);
+    return read[0] == id && read[1] == value;
 }
 
 uint16_t UnusedLoopbackPort() {

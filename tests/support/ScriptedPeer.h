@@ -44,9 +44,14 @@ public:
     // Bodies of the frames received over TCP, in order, over all connections.
     std::vector<Bytes> Frames() const;
     bool WaitForFrames(size_t count);
+    // True once a frame at index `from` or later satisfies `is`. A marker
+    // sent last is waited for this way: a count of frames would also be
+    // reached by earlier frames still arriving.
+    bool WaitForFrameFrom(size_t from, const std::function<bool(const Bytes&)>& is);
     // Raw datagrams received, in order, and the source port of the latest.
     std::vector<Bytes> Datagrams() const;
     bool WaitForDatagrams(size_t count);
+    bool WaitForDatagramFrom(size_t from, const std::function<bool(const Bytes&)>& is);
     uint16_t ClientUdpPort() const;
 
     // Writes `bytes` to the latest connection, one write per piece between
@@ -66,6 +71,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Whether a frame body is identifier `id` followed by the int `value` (a
+// click on button -99 is the fixtures' end marker).
+bool FrameStartsWith(const ScriptedPeer::Bytes& body, int32_t id, int32_t value);
 
 // A loopback port with nobody listening on it.
 uint16_t UnusedLoopbackPort();
