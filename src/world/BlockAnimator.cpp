@@ -37,6 +37,12 @@ long long StepAt(float delay) {
     return static_cast<long long>(std::floor(engine::Time::time / static_cast<double>(delay)));
 }
 
+// The frame shown at `step` of a cycle of `count` frames (steps before zero included).
+int FrameAt(long long step, size_t count) {
+    const auto n = static_cast<long long>(count);
+    return static_cast<int>(((step % n) + n) % n);
+}
+
 }  // namespace
 
 size_t BlockAnimator::leaderCount() {
@@ -69,10 +75,22 @@ void BlockAnimator::Update() {
     const long long step = StepAt(g->delay);
     if (step == g->lastStep) return;
     g->lastStep = step;
+    GameManager* gm = GameManager::instance;
+    if (gm == nullptr) {
+        for (size_t i = 0; i < g->members.size(); ++i) {
+            BlockAnimator* member = g->members[i];
+            if (member->isActiveAndEnabled()) member->ApplyFrame();
+        }
+        return;
+    }
+    // Every member has the group's frames and delay, so one index and one
+    // sprite serve them all.
+    const int index = FrameAt(step, g->frames.size());
+    const std::shared_ptr<engine::Sprite> sprite = gm->BlockSprite(g->frames[static_cast<size_t>(index)]);
     // Index, not iterator: a sprite change reaches other components.
     for (size_t i = 0; i < g->members.size(); ++i) {
         BlockAnimator* member = g->members[i];
-        if (member->isActiveAndEnabled()) member->ApplyFrame();
+        if (member->isActiveAndEnabled()) member->ShowFrame(index, sprite);
     }
 }
 
@@ -86,6 +104,7 @@ void BlockAnimator::OnDestroy() {
 
 void BlockAnimator::Configure(std::vector<int> sprites, float delay) {
     LeaveGroup();
+    ForgetShadow();
     customFrames = std::move(sprites);
     frameDelay = delay;
     lastFrameIndex = -1;
@@ -96,6 +115,7 @@ void BlockAnimator::Configure(std::vector<int> sprites, float delay) {
 
 void BlockAnimator::Refresh() {
     lastFrameIndex = -1;
+    ForgetShadow();
     if (!frames.empty()) ApplyFrame();
 }
 
@@ -173,19 +193,38 @@ void BlockAnimator::HandOverLeadership() {
 
 void BlockAnimator::ApplyFrame() {
     int index = 0;
-    if (frameDelay > 0.0f) {
-        const double step = std::floor(engine::Time::time / static_cast<double>(frameDelay));
-        const auto n = static_cast<long long>(frames.size());
-        index = static_cast<int>(((static_cast<long long>(step) % n) + n) % n);
+    if (frameDelay > 0.0f) index = FrameAt(StepAt(frameDelay), frames.size());
+    if (index == lastFrameIndex) return;
+    GameManager* gm = GameManager::instance;
+    if (sr.Get() == nullptr || gm == nullptr) {
+        lastFrameIndex = index;
+        return;
     }
+    ShowFrame(index, gm->BlockSprite(frames[static_cast<size_t>(index)]));
+}
+
+void BlockAnimator::ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite) {
     if (index == lastFrameIndex) return;
     lastFrameIndex = index;
     engine::SpriteRenderer* renderer = sr.Get();
-    GameManager* gm = GameManager::instance;
-    if (renderer == nullptr || gm == nullptr) return;
-    renderer->SetSprite(gm->BlockSprite(frames[static_cast<size_t>(index)]));
+    if (renderer == nullptr) return;
+    renderer->SetSprite(sprite);
     // Tile shadows are static and follow sprite changes when told.
-    if (auto* shadow = GetComponent<DropShadow>()) shadow->Sync();
+    if (DropShadow* shadow = Shadow()) shadow->Sync();
+}
+
+DropShadow* BlockAnimator::Shadow() {
+    engine::GameObject* go = gameObject();
+    if (go == nullptr) return nullptr;
+    const size_t count = go->components().size();
+    DropShadow* kept = shadow_.Get();
+    const bool keptGone = !shadow_.id().IsNull() && (kept == nullptr || kept->IsPendingDestroy());
+    if (count != shadowStamp_ || keptGone) {
+        kept = go->GetComponent<DropShadow>();
+        shadow_ = kept;
+        shadowStamp_ = count;
+    }
+    return kept;
 }
 
 }  // namespace tessera

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
+class Sprite;
 class SpriteRenderer;
-}
+}  // namespace engine
 
 namespace tessera {
+
+class DropShadow;
 
 // Cycles an animated tile through atlas sprites. The frame is derived from the
 // game clock, so every tile of one kind shows the same frame at the same time.
@@ -52,6 +57,12 @@ public:
 private:
     void BuildFrames();
     void ApplyFrame();
+    // Shows frame `index` (its sprite given) unless it is shown already.
+    void ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite);
+    // The object's DropShadow, looked up again only when the object's
+    // component list may have changed since the last lookup.
+    DropShadow* Shadow();
+    void ForgetShadow() { shadowStamp_ = kNoStamp; }
     void JoinGroup();
     void LeaveGroup();
     void BecomeLeader();
@@ -59,6 +70,15 @@ private:
 
     Group* group_ = nullptr;
     int groupIndex_ = -1;
+
+    // Shadow() keeps the answer of the last search with the object's
+    // component count at that time. A shadow is added only by appending, so
+    // while the count is unchanged and the kept shadow is alive and not being
+    // destroyed, a fresh search would give the same answer; Configure and
+    // Refresh (every edit and re-skin of the tile) drop it anyway.
+    static constexpr size_t kNoStamp = static_cast<size_t>(-1);
+    engine::Ref<DropShadow> shadow_;
+    size_t shadowStamp_ = kNoStamp;
 };
 
 }  // namespace tessera

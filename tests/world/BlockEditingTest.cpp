@@ -1,4 +1,5 @@
 #include <limits>
+#include <set>
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -404,6 +405,47 @@ TEST_F(BlockEditingTest, TileShadowsCopyTheirTileAndItsSpriteChanges) {
     Apply(ids::water, 100, {2, 3});
     scene.RunFor(0.7);
     EXPECT_EQ(sr->sprite(), SpriteOf(Fg(2, 3)));
+}
+
+// Every water tile's shadow shows its tile's frame on every frame change, also
+// after a shadow is removed and another added by code other than an edit.
+TEST_F(BlockEditingTest, AnimatedTileShadowsFollowEveryFrameChange) {
+    engine::Time::time = 0.0;
+    scene.Step();
+    const std::vector<Vector2> tiles{{1, 1}, {4, 1}, {7, 2}};
+    for (Vector2 p : tiles)
+        Apply(ids::water, 100, p);
+    auto cellAt = [&](Vector2 p) -> WorldManager::Block& {
+        return Fg(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    auto expectInStep = [&](const std::vector<Vector2>& shadowed, const char* when) {
+        std::set<const engine::Sprite*> shown;
+        for (int i = 0; i < 16; ++i) {
+            scene.RunFor(0.3 / 4);
+            for (Vector2 p : shadowed) {
+                auto* shadow = cellAt(p).tileObject->GetComponent<DropShadow>();
+                ASSERT_NE(shadow, nullptr) << when;
+                ASSERT_NE(shadow->shadowSpriteRenderer.Get(), nullptr) << when;
+                EXPECT_EQ(shadow->shadowSpriteRenderer->sprite(), SpriteOf(cellAt(p)))
+                    << when << " " << p.x << " " << engine::Time::time;
+                shown.insert(SpriteOf(cellAt(p)).get());
+            }
+        }
+        EXPECT_EQ(shown.size(), 4u) << when;  // the checks spanned every frame of the cycle
+    };
+    expectInStep(tiles, "placed");
+
+    // Replaced within one frame: the object has as many components as before.
+    engine::GameObject* second = cellAt(tiles[1]).tileObject.Get();
+    second->GetComponent<DropShadow>()->Remove();
+    second->AddComponent<DropShadow>(Vector2{0.1f, -0.1f}, true, cellAt(tiles[1]).renderer.Get());
+    // Removed, animated without one for a while, then added back.
+    engine::GameObject* third = cellAt(tiles[2]).tileObject.Get();
+    third->GetComponent<DropShadow>()->Remove();
+    scene.RunFor(0.7);
+    EXPECT_EQ(third->GetComponent<DropShadow>(), nullptr);
+    third->AddComponent<DropShadow>(Vector2{0.1f, -0.1f}, true, cellAt(tiles[2]).renderer.Get());
+    expectInStep(tiles, "replaced");
 }
 
 TEST_F(BlockEditingTest, MovingOwnersAreFollowedEveryFrame) {
