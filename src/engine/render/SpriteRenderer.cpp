@@ -1,6 +1,7 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/core/Transform.h"
@@ -10,10 +11,13 @@ namespace engine {
 
 namespace {
 
+// Renderers hold the address of `sprite`, which is the first member of a
+// standard-layout type, so the entry is reached from it without a search.
 struct Shown {
     std::shared_ptr<Sprite> sprite;  // empty while no renderer shows it
     size_t renderers = 0;
 };
+static_assert(std::is_standard_layout_v<Shown>);
 
 // Entries are node-based, so renderers can point at them while others come and go. An entry whose
 // last renderer let go stays (empty) for the next sprite at that address: tiles that animate switch
@@ -38,11 +42,12 @@ struct ShownSprites {
 
     void Release(const std::shared_ptr<Sprite>* held) {
         if (held == &none) return;
-        auto it = entries.find(held->get());
-        if (it == entries.end() || --it->second.renderers > 0) return;
+        // Every held entry shows its sprite, so its node is still in the map.
+        Shown& shown = *reinterpret_cast<Shown*>(const_cast<std::shared_ptr<Sprite>*>(held));
+        if (--shown.renderers > 0) return;
         ++empty;
         // Last: the sprite (and maybe its texture) may be freed here.
-        std::shared_ptr<Sprite> last = std::move(it->second.sprite);
+        std::shared_ptr<Sprite> last = std::move(shown.sprite);
     }
 
     void Sweep() {
