@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -82,7 +83,16 @@ Packet WorldMessage(int width, int height) {
     return p;
 }
 
-void BM_IdleFrame(benchmark::State& state) {
+// Which frames are timed: the natural mix of 60 frames a second (the water
+// shows its next frame on one frame in 18), only frames where it does, or
+// only frames where it does not.
+enum class Frames { kMixed, kWaterChanges, kWaterStill };
+
+// The water's seconds per frame, as the world manager animates it.
+constexpr double kWaterDelay = 0.3;
+constexpr double kFrameTime = 1.0 / 60.0;
+
+void IdleFrames(benchmark::State& state, Frames frames) {
     engine::Log::SetStderr(false);
     test::TestScene scene;
     auto* gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
@@ -101,15 +111,44 @@ void BM_IdleFrame(benchmark::State& state) {
     Packet p = WorldMessage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     ClientHandle::GetWorldData(p);
     scene.Step(60);  // the first frames after a load build what the world needs once
+    // Mid-way through a water frame, so that rewinding by one frame time
+    // never crosses into the next one.
+    const double phase = std::fmod(engine::Time::time, kWaterDelay);
+    const double shift = kWaterDelay / 2 - phase;
+    engine::Time::time += shift;
+    engine::Time::fixedTime += shift;
     const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state)
-        scene.Step();
+    for (auto _ : state) {
+        // Both clocks move together, so the fixed steps run as often as in
+        // the natural mix.
+        if (frames == Frames::kWaterChanges) {
+            engine::Time::time += kWaterDelay;
+            engine::Time::fixedTime += kWaterDelay;
+        }
+        scene.Step(1, kFrameTime);
+        if (frames == Frames::kWaterStill) {
+            engine::Time::time -= kFrameTime;
+            engine::Time::fixedTime -= kFrameTime;
+        }
+    }
     const uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - before;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["cells"] = static_cast<double>(state.range(0) * state.range(1));
 }
+
+void BM_IdleFrame(benchmark::State& state) {
+    IdleFrames(state, Frames::kMixed);
+}
+void BM_IdleFrameWaterChanges(benchmark::State& state) {
+    IdleFrames(state, Frames::kWaterChanges);
+}
+void BM_IdleFrameWaterStill(benchmark::State& state) {
+    IdleFrames(state, Frames::kWaterStill);
+}
 BENCHMARK(BM_IdleFrame)->Args({100, 60})->Args({400, 200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrameWaterChanges)->Args({100, 60})->Args({400, 200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrameWaterStill)->Args({100, 60})->Args({400, 200})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessera
