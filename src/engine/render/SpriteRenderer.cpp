@@ -40,6 +40,12 @@ struct ShownSprites {
         return &shown.sprite;
     }
 
+    // One more renderer for an entry that some renderer holds already.
+    void Share(const std::shared_ptr<Sprite>* held) {
+        if (held == &none) return;
+        ++reinterpret_cast<Shown*>(const_cast<std::shared_ptr<Sprite>*>(held))->renderers;
+    }
+
     void Release(const std::shared_ptr<Sprite>* held) {
         if (held == &none) return;
         // Every held entry shows its sprite, so its node is still in the map.
@@ -81,6 +87,15 @@ void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) {
     if (sprite == *sprite_) return;
     const std::shared_ptr<Sprite>* previous = sprite_;
     sprite_ = Table().Hold(std::move(sprite));
+    Table().Release(previous);
+    MarkBoundsDirty();
+}
+
+void SpriteRenderer::ShowSpriteOf(const SpriteRenderer& other) {
+    if (sprite_ == other.sprite_) return;
+    Table().Share(other.sprite_);
+    const std::shared_ptr<Sprite>* previous = sprite_;
+    sprite_ = other.sprite_;
     Table().Release(previous);
     MarkBoundsDirty();
 }

@@ -24,6 +24,9 @@ public:
 
     const std::shared_ptr<Sprite>& sprite() const { return *sprite_; }
     void SetSprite(std::shared_ptr<Sprite> sprite);
+    // Shows the sprite `other` shows, as SetSprite(other.sprite()) would, but
+    // shares its entry without a table search (many tiles switching to one sprite).
+    void ShowSpriteOf(const SpriteRenderer& other);
 
     // Distinct sprites some renderer shows (for tests and memory figures).
     static size_t shownSpriteCount();

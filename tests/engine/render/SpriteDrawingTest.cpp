@@ -214,5 +214,38 @@ TEST_F(RenderFixture, RenderersOfOneSpriteShareOneHoldOfIt) {
     EXPECT_EQ(engine::SpriteRenderer::shownSpriteCount(), shownBefore);
 }
 
+// Showing another renderer's sprite holds it as SetSprite does: the sprite
+// stays while either shows it, and goes with the last.
+TEST_F(RenderFixture, ARendererShowingAnothersSpriteHoldsItToo) {
+    auto sprite = Square(engine::Color::red());
+    auto other = Square(engine::Color::blue());
+    std::weak_ptr<engine::Sprite> watch = sprite;
+    const size_t shownBefore = engine::SpriteRenderer::shownSpriteCount();
+    auto* lender = AddSprite("lender", sprite, {0, 0, 0});
+    auto* borrower = AddSprite("borrower", other, {1, 0, 0});
+    borrower->ShowSpriteOf(*lender);
+    EXPECT_EQ(borrower->sprite(), sprite);
+    EXPECT_EQ(other.use_count(), 1) << "no renderer shows it any more";
+    EXPECT_EQ(engine::SpriteRenderer::shownSpriteCount(), shownBefore + 1);
+
+    sprite.reset();
+    lender->SetSprite(other);
+    EXPECT_FALSE(watch.expired()) << "still shown by the borrower";
+    EXPECT_EQ(engine::SpriteRenderer::shownSpriteCount(), shownBefore + 2);
+    borrower->ShowSpriteOf(*lender);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(borrower->sprite(), other);
+    EXPECT_EQ(engine::SpriteRenderer::shownSpriteCount(), shownBefore + 1);
+
+    auto* empty = AddSprite("empty", nullptr, {2, 0, 0});
+    borrower->ShowSpriteOf(*empty);
+    EXPECT_EQ(borrower->sprite(), nullptr);
+    EXPECT_EQ(other.use_count(), 2) << "the test's pointer and the lender's entry";
+    engine::Destroy(lender->gameObject());
+    scene.Step(1);
+    EXPECT_EQ(other.use_count(), 1);
+    EXPECT_EQ(engine::SpriteRenderer::shownSpriteCount(), shownBefore);
+}
+
 }  // namespace
 }  // namespace tessera::test
