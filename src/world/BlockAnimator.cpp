@@ -87,10 +87,12 @@ void BlockAnimator::Update() {
     // sprite serve them all.
     const int index = FrameAt(step, g->frames.size());
     const std::shared_ptr<engine::Sprite> sprite = gm->BlockSprite(g->frames[static_cast<size_t>(index)]);
+    // The first renderer given the sprite lends its table entry to the rest.
+    engine::SpriteRenderer* model = nullptr;
     // Index, not iterator: a sprite change reaches other components.
     for (size_t i = 0; i < g->members.size(); ++i) {
         BlockAnimator* member = g->members[i];
-        if (member->isActiveAndEnabled()) member->ShowFrame(index, sprite);
+        if (member->isActiveAndEnabled()) member->ShowFrame(index, sprite, &model);
     }
 }
 
@@ -203,12 +205,19 @@ void BlockAnimator::ApplyFrame() {
     ShowFrame(index, gm->BlockSprite(frames[static_cast<size_t>(index)]));
 }
 
-void BlockAnimator::ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite) {
+void BlockAnimator::ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite,
+                              engine::SpriteRenderer** model) {
     if (index == lastFrameIndex) return;
     lastFrameIndex = index;
     engine::SpriteRenderer* renderer = sr.Get();
     if (renderer == nullptr) return;
-    renderer->SetSprite(sprite);
+    // The model is re-checked: whoever reacts to a sprite change may have changed it since.
+    if (model != nullptr && *model != nullptr && (*model)->sprite() == sprite) {
+        renderer->ShowSpriteOf(**model);
+    } else {
+        renderer->SetSprite(sprite);
+        if (model != nullptr) *model = renderer;
+    }
     // Tile shadows are static and follow sprite changes when told.
     if (DropShadow* shadow = Shadow()) shadow->Sync();
 }

@@ -58,7 +58,10 @@ private:
     void BuildFrames();
     void ApplyFrame();
     // Shows frame `index` (its sprite given) unless it is shown already.
-    void ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite);
+    // `model`, when given, is a renderer that showed the sprite first (or
+    // null, and then this one becomes it).
+    void ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite,
+                   engine::SpriteRenderer** model = nullptr);
     // The object's DropShadow, looked up again only when the object's
     // component list may have changed since the last lookup.
     DropShadow* Shadow();

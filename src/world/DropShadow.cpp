@@ -47,7 +47,7 @@ void DropShadow::Sync() {
     engine::SpriteRenderer* owner = spriteRenderer.Get();
     engine::SpriteRenderer* sr = shadowSpriteRenderer.Get();
     if (owner == nullptr || sr == nullptr) return;
-    if (sr->sprite() != owner->sprite()) sr->SetSprite(owner->sprite());
+    if (sr->sprite() != owner->sprite()) sr->ShowSpriteOf(*owner);
     // The placement is redone only when the owner's transform (or, for
     // costumes, its grandparent's) reports a change.
     const engine::Transform* source = transform();
