@@ -75,13 +75,16 @@ void BuildInGameScreen(UIController& ui, engine::Transform* root) {
     BuildChatHud(ui, hud);
     BuildZoomButtons(hud);
 
+    // Drawn under the inventory, the dark screen and the dialogs: while
+    // trading, the inventory's cells and the amount dialog a pick opens must
+    // show over the window and take the presses.
+    ui.tradeScreen = Reserved("Trade Screen", hud, {1100, 700});
     ui.darkScreen = Fill("Dark Screen", hud)->gameObject();
     ui.darkScreen->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.55f);
     ui.darkScreen->SetActive(false);
     ui.itemInfoMenu = Reserved("Item Info Menu", hud, {700, 500});
     ui.itemActionMenu = Reserved("Item Action Menu", hud, {600, 400});
     ui.playerMenu = Reserved("Player Menu", hud, {640, 520});
-    ui.tradeScreen = Reserved("Trade Screen", hud, {1100, 700});
 
     engine::RectTransform* menu = TitledPanel("In Game Menu", hud, {0, 0}, {560, 420}, "Menu");
     MakeButton("Leave World", menu->transform(), {0, -160}, {440, 80}, "Leave World", 1, Style::kBodySize,

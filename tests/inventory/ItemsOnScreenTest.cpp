@@ -16,9 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
@@ -39,6 +43,18 @@ uint16_t FreePort() {
     asio::io_context io;
     asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     return a.local_endpoint().port();
+}
+
+// Where `item`'s cell of the open inventory panel is at 1280 x 720, as
+// "x y": held items are shown in id order, four to a row, in cells of 135
+// reference units from the panel's first cell.
+std::string SlotPoint(const Inventory& held, int item) {
+    const float scale = 1280.0f / 1920.0f;
+    int index = 0;
+    for (const auto& [id, count] : held.Counts())
+        if (id < item && count > 0) ++index;
+    return std::to_string(static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale)) + " " +
+           std::to_string(static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale));
 }
 
 // A child program, killed at the end of the test if still running.
@@ -120,25 +136,9 @@ protected:
         fs::remove_all(out);
         fs::create_directories(out / "data");
         if (seed) seed(out / "data");
-        port = FreePort();
-        const uint16_t http = FreePort();
-        server = std::make_unique<Process>(
-            std::vector<std::string>{TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                                     std::to_string(http), "--bind", "127.0.0.1", "--public-host",
-                                     "127.0.0.1", "--data-dir", (out / "data").string(), "--assets",
-                                     TESSERA_ASSETS_DIR, "--fast-hash"},
-            (out / "server.log").string());
+        LaunchServer("server.log");
         watcher = std::make_unique<BotClient>(io.io);
-        bool connected = false;
-        for (int i = 0; i < 100 && !connected; ++i) {
-            try {
-                watcher->Connect("127.0.0.1", port, 1.0);
-                connected = true;
-            } catch (const std::exception&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        ASSERT_TRUE(connected);
+        ASSERT_TRUE(ConnectWhenListening(*watcher));
         watcher->OpenUdp();
         ASSERT_EQ(watcher->Auth("watcher", "pw-watcher", false), 0);
         watcher->RequestWorld("START");
@@ -156,6 +156,31 @@ protected:
         Packet away(ClientPackets::playerMovement);
         away.Write(engine::Vector3(door.x - 3.0f, door.y, 0.0f));
         watcher->SendUdp(away);
+    }
+
+    // Starts the server program on the fixture's data folder at a fresh port.
+    void LaunchServer(const std::string& log) {
+        port = FreePort();
+        const uint16_t http = FreePort();
+        server = std::make_unique<Process>(
+            std::vector<std::string>{TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
+                                     std::to_string(http), "--bind", "127.0.0.1", "--public-host",
+                                     "127.0.0.1", "--data-dir", (out / "data").string(), "--assets",
+                                     TESSERA_ASSETS_DIR, "--fast-hash"},
+            (out / log).string());
+    }
+
+    // Connects once the server accepts, for up to ten seconds.
+    bool ConnectWhenListening(BotClient& bot) const {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                bot.Connect("127.0.0.1", port, 1.0);
+                return true;
+            } catch (const std::exception&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
     }
 
     // Runs the client on the script ({dir} is the output folder) and returns
@@ -308,16 +333,7 @@ TEST_F(ItemsOnScreen, CraftingAtAPlacedTableAgainstTheRealServer) {
         account.inventory = held.StorageJson();
         ASSERT_TRUE(store.CreateAccount(account));
     });
-    // Held items are shown in id order, four to a row, in cells of 135
-    // reference units from the panel's first cell.
-    const float scale = 1280.0f / 1920.0f;
-    auto slot = [&](int item) {
-        int index = 0;
-        for (const auto& [id, count] : held.Counts())
-            if (id < item && count > 0) ++index;
-        return std::to_string(static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale)) + " " +
-               std::to_string(static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale));
-    };
+    auto slot = [&](int item) { return SlotPoint(held, item); };
     // Enter, open the inventory, select the table and place it left of the
     // door, take the wrench from the quickbar and use it on the table, then
     // pick the ore and the coal and press Craft.
@@ -435,6 +451,127 @@ TEST_F(ItemsOnScreen, ATradeWithABotSwapsTheOfferAndIsStored) {
     EXPECT_EQ(watcherStones + 3, traderStones - 3);
     EXPECT_GT(watcherStones, 0);
     ExpectShots({"trade_open.png", "trade_done.png"});
+}
+
+// At 1280 x 720: register SWAPPER, enter the popular world, double-press the
+// watcher standing left of the door and press Trade in its player menu; the
+// watcher asks back and offers three stones. The client offers five dirt
+// through its inventory and the amount dialog; the watcher accepts once it
+// sees that offer, and the client presses Accept. The server is then stopped
+// and started again on the same data, and both accounts' logins report the
+// swapped counts.
+TEST_F(ItemsOnScreen, ADoublePressTradeSwapsBothOffersAndSurvivesARestart) {
+    Start("trade_swap");
+    const ItemCatalog catalog = ItemCatalog::FromFile(std::string(TESSERA_ASSETS_DIR) + "/items.json");
+    const int stone = *catalog.FindByName("Stone");
+    const Inventory starter = Inventory::Starter(catalog);
+    // The stack in the panel's first cell, under where the trade window lies.
+    const int offered = *catalog.FindByName("Dirt");
+    ASSERT_GE(starter.Count(offered), 5);
+    ASSERT_GE(starter.Count(stone), 3);
+    // The watcher stands on the empty tile left of the door, where the
+    // client's view shows it at a fixed point.
+    Packet step(ClientPackets::playerMovement);
+    step.Write(engine::Vector3(door.x - 1.0f, door.y, 0.0f));
+    watcher->SendUdp(step);
+
+    std::mutex mutex;
+    bool askedBack = false, accepted = false;
+    std::vector<std::pair<int, int>> clientOffers;  // item, quantity as the watcher saw them
+    BotClient* bot = watcher.get();
+    watcher->SetHandler([&, bot, stone](const BotMessage& m) {
+        std::lock_guard lock(mutex);
+        if (m.id == static_cast<int>(ServerPackets::sendChatMessage)) {
+            Packet p = m.Open();
+            if (askedBack || p.ReadString().find("SWAPPER wants to trade") == std::string::npos) return;
+            askedBack = true;
+            Packet ask(ClientPackets::sendChatMessage);
+            ask.Write(std::string("/trade SWAPPER"));
+            bot->Send(ask);
+        } else if (m.id == static_cast<int>(ServerPackets::createTrade)) {
+            Packet offer(ClientPackets::addItemToTrade);
+            offer.Write(static_cast<int32_t>(stone));
+            offer.Write(static_cast<int32_t>(3));
+            bot->Send(offer);
+        } else if (m.id == static_cast<int>(ServerPackets::addItemToTrade)) {
+            Packet p = m.Open();
+            const int item = p.ReadInt();
+            const int quantity = p.ReadInt();
+            p.ReadInt();
+            if (p.ReadInt() == bot->myId) return;
+            clientOffers.emplace_back(item, quantity);
+            // Any change clears both acceptances, so the watcher accepts
+            // only once the client's offer stands.
+            if (quantity <= 0 || accepted) return;
+            accepted = true;
+            Packet accept(ClientPackets::tradeAction);
+            accept.Write(static_cast<int32_t>(0));
+            bot->Send(accept);
+        }
+    });
+    const std::string script =
+        "at 1.0 click 640 626\n"
+        "at 1.5 click 640 307\n"
+        "at 1.6 type SWAPPER\n"
+        "at 1.8 click 640 371\n"
+        "at 1.9 type secret123\n"
+        "at 2.1 click 640 435\n"
+        "at 2.2 type swapper@example.com\n"
+        "at 2.4 click 640 512\n"
+        "at 4.5 click 426 317\n"
+        "at 7.6 click 520 363\n"
+        "at 7.7 click 520 363\n"
+        "at 8.2 screenshot {dir}/player_menu.png\n"
+        "at 8.4 click 640 493\n"
+        "at 9.3 screenshot {dir}/trade_open.png\n"
+        "at 9.5 click 852 663\n"
+        "at 10.1 screenshot {dir}/trade_inventory.png\n"
+        "at 10.3 click " +
+        SlotPoint(starter, offered) +
+        "\n"
+        "at 10.8 click 700 380\n"
+        "at 10.9 type 5\n"
+        "at 11.1 screenshot {dir}/trade_amount.png\n"
+        "at 11.2 click 553 453\n"
+        "at 11.8 click 852 663\n"
+        "at 12.3 screenshot {dir}/trade_offers.png\n"
+        "at 12.5 click 532 553\n"
+        "at 13.3 screenshot {dir}/trade_done.png\n";
+    const std::vector<BotMessage> seen = RunClient(script, 14);
+    watcher->SetHandler(nullptr);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(askedBack) << "the watcher was never asked to trade";
+        EXPECT_EQ(clientOffers, (std::vector<std::pair<int, int>>{{offered, 5}}));
+    }
+    watcher.reset();
+    server.reset();
+
+    LaunchServer("server_restarted.log");
+    auto loginCounts = [&](const std::string& name, const std::string& password) {
+        BotClient login(io.io);
+        std::map<int, int> counts;
+        EXPECT_TRUE(ConnectWhenListening(login)) << name;
+        if (login.IsClosed()) return counts;
+        EXPECT_EQ(login.Auth(name, password, true), 0) << name;
+        const std::optional<BotMessage> inventory =
+            login.WaitFor(static_cast<int>(ServerPackets::sendInventoryData), 10.0);
+        EXPECT_TRUE(inventory.has_value()) << name;
+        if (!inventory) return counts;
+        const nlohmann::json items =
+            nlohmann::json::parse(Compress::DecompressString(inventory->Open().ReadString()))["items"];
+        for (const auto& item : items)
+            counts[item["id"].get<int>()] = item["quantity"].get<int>();
+        return counts;
+    };
+    std::map<int, int> swapper = loginCounts("SWAPPER", "secret123");
+    std::map<int, int> watcherCounts = loginCounts("watcher", "pw-watcher");
+    EXPECT_EQ(swapper[offered], starter.Count(offered) - 5);
+    EXPECT_EQ(swapper[stone], starter.Count(stone) + 3);
+    EXPECT_EQ(watcherCounts[offered], starter.Count(offered) + 5);
+    EXPECT_EQ(watcherCounts[stone], starter.Count(stone) - 3);
+    ExpectShots(
+        {"player_menu.png", "trade_open.png", "trade_amount.png", "trade_offers.png", "trade_done.png"});
 }
 
 }  // namespace
