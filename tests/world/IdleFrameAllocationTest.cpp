@@ -1,8 +1,5 @@
 // Its own executable: it replaces the global allocation functions to count the
 // allocations made between two marks.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "WorldFixture.h"
@@ -15,47 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIFactory.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<size_t> g_allocations{0};
-
-// A place for a debugger's breakpoint when the count is not zero.
-[[gnu::noinline]] void CountedAllocation() {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void* Allocate(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) CountedAllocation();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) CountedAllocation();
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountingAllocator.h"
 
 namespace tessera::test {
 namespace {
