@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "WorldScreenshotFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
@@ -32,89 +33,7 @@
 namespace tessera::test {
 namespace {
 
-class CraftingScreenshot : public ::testing::TestWithParam<std::pair<int, int>> {
-protected:
-    void SetUp() override {
-        if (!engine::Font::Default().Available()) GTEST_SKIP() << "no interface font installed";
-        std::tie(width, height) = GetParam();
-        engine::Resources::SetRoot(TESSERA_TEST_ASSETS_DIR);
-        UIHooks::Install(nullptr);
-        device = engine::RenderDevice::CreateOffscreen(width, height);
-        ASSERT_NE(device, nullptr);
-        engine::RenderSystem::SetOutput(device.get());
-        engine::RenderSystem::Install(scene.engine());
-        auto* cam = engine::GameObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        camera = cam->AddComponent<engine::Camera>();
-        SceneOptions options;
-        options.connect = false;
-        ui = BuildGameScene(options);
-        GameManager* gm = GameManager::instance;
-        std::ifstream catalog(std::filesystem::path(TESSERA_TEST_ASSETS_DIR) / "items.json");
-        for (std::string line; std::getline(catalog, line);) {
-            while (!line.empty() && (line.back() == ',' || line.back() == '\r'))
-                line.pop_back();
-            if (!line.empty() && line.front() == '{') gm->AppendItem(Item::FromJson(line));
-        }
-        gm->InitializeTextures(engine::Texture::LoadFile(
-            (std::filesystem::path(TESSERA_TEST_ASSETS_DIR) / "atlas.png").string()));
-        ASSERT_GT(gm->items.size(), 2u);
-        std::string fg;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 40; ++x)
-                fg += y < 8 ? "|2:100" : "|0:0";
-        WorldManager::instance->SetWorldData(fg, "", 40, 20);
-        WorldManager::instance->worldDataFilled = true;
-        ui->MenuScreen->SetActive(false);
-        Client::myId = 1;
-    }
-    void TearDown() override {
-        Players::DestroyAll();
-        scene.Step(1, 0.0);
-        Client::myId = 0;
-        engine::RenderSystem::SetOutput(nullptr);
-    }
-
-    Pixels Shot(const std::string& name) {
-        scene.Step(40);
-        Pixels p;
-        EXPECT_TRUE(device->ReadPixels(p.rgba, p.width, p.height));
-        const std::string path =
-            (std::filesystem::path(::testing::TempDir()) /
-             (name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
-                .string();
-        EXPECT_TRUE(engine::WritePng(path, p.width, p.height, p.rgba));
-        return p;
-    }
-
-    // The box around every pixel that differs clearly between two frames;
-    // empty (x0 >= x1) when none does.
-    static Box Changed(const Pixels& a, const Pixels& b) {
-        Box box{a.width, a.height, 0, 0};
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) {
-                const uint8_t* pa = a.At(x, y);
-                const uint8_t* pb = b.At(x, y);
-                if (std::abs(pa[0] - pb[0]) + std::abs(pa[1] - pb[1]) + std::abs(pa[2] - pb[2]) <= 60)
-                    continue;
-                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
-                       std::max(box.y1, y + 1)};
-            }
-        return box;
-    }
-
-    // The output pixels of a world point, top-left origin.
-    engine::Vector2 ScreenOf(engine::Vector3 world) const {
-        const engine::Vector3 s = camera->WorldToScreenPoint(world);
-        return {s.x, static_cast<float>(height) - s.y};
-    }
-
-    TestScene scene;
-    std::unique_ptr<engine::RenderDevice> device;
-    engine::Camera* camera = nullptr;
-    UIController* ui = nullptr;
-    int width = 0, height = 0;
-};
+class CraftingScreenshot : public WorldScreenshot {};
 
 TEST_P(CraftingScreenshot, ThePanelSitsBesideTheInventoryAndShowsThePickedIcons) {
     Players::SpawnPlayer(1, "me", 1, "NL", {20.0f, 8.0f}, {1, 1}, {0.6f, 0.95f}, {}, "", 1);

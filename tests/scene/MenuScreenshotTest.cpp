@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "WorldScreenshotFixture.h"
 #include "engine/core/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
@@ -75,14 +76,7 @@ protected:
 
     Pixels Shot(const std::string& name) {
         scene.Step(90);
-        Pixels p;
-        EXPECT_TRUE(device->ReadPixels(p.rgba, p.width, p.height));
-        const std::string path =
-            (std::filesystem::path(::testing::TempDir()) /
-             (name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
-                .string();
-        EXPECT_TRUE(engine::WritePng(path, p.width, p.height, p.rgba));
-        return p;
+        return SaveShot(*device, name, width, height);
     }
 
     Box BoxOf(const engine::GameObject* go) const {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "WorldScreenshotFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
@@ -57,12 +58,7 @@ protected:
         gm->InitializeTextures(engine::Texture::LoadFile(
             (std::filesystem::path(TESSERA_TEST_ASSETS_DIR) / "atlas.png").string()));
         ASSERT_GT(gm->items.size(), 600u);
-        std::string fg;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 40; ++x)
-                fg += y < 8 ? "|2:100" : "|0:0";
-        WorldManager::instance->SetWorldData(fg, "", 40, 20);
-        WorldManager::instance->worldDataFilled = true;
+        FillGroundWorld();
         ui->MenuScreen->SetActive(false);
         Client::myId = 1;
     }
@@ -87,14 +83,7 @@ protected:
 
     Pixels Shot(const std::string& name) {
         scene.Step(60);
-        Pixels p;
-        EXPECT_TRUE(device->ReadPixels(p.rgba, p.width, p.height));
-        const std::string path =
-            (std::filesystem::path(::testing::TempDir()) /
-             (name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
-                .string();
-        EXPECT_TRUE(engine::WritePng(path, p.width, p.height, p.rgba));
-        return p;
+        return SaveShot(*device, name, width, height);
     }
 
     // The output pixels of a world box around (x, y).
