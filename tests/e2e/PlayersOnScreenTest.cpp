@@ -21,6 +21,7 @@
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
+#include "support/ChildProcess.h"
 
 namespace tessera::server::test {
 namespace {
@@ -29,51 +30,8 @@ using bot::BotClient;
 using bot::BotMessage;
 namespace fs = std::filesystem;
 
-uint16_t FreePort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    return a.local_endpoint().port();
-}
-
-// A child program, killed at the end of the test if still running.
-class Process {
-public:
-    Process(std::vector<std::string> args, const std::string& log) {
-        pid = fork();
-        if (pid == 0) {
-            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Process() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    // The exit code, or -1 when it did not end within `seconds`.
-    int Wait(double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    pid_t pid = -1;
-};
+using ::tessera::test::FreePort;
+using ::tessera::test::Process;
 
 // Register (the login screen's layout at 1280 × 720), enter the popular
 // world, then walk right, jump, and walk back left.

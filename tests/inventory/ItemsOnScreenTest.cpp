@@ -31,6 +31,7 @@
 #include "server/game/ItemCatalog.h"
 #include "server/store/PasswordHash.h"
 #include "server/store/Store.h"
+#include "support/ChildProcess.h"
 
 namespace tessera::server::test {
 namespace {
@@ -39,11 +40,8 @@ using bot::BotClient;
 using bot::BotMessage;
 namespace fs = std::filesystem;
 
-uint16_t FreePort() {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    return a.local_endpoint().port();
-}
+using ::tessera::test::FreePort;
+using ::tessera::test::Process;
 
 // Where `item`'s cell of the open inventory panel is at 1280 x 720, as
 // "x y": held items are shown in id order, four to a row, in cells of 135
@@ -56,46 +54,6 @@ std::string SlotPoint(const Inventory& held, int item) {
     return std::to_string(static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale)) + " " +
            std::to_string(static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale));
 }
-
-// A child program, killed at the end of the test if still running.
-class Process {
-public:
-    Process(std::vector<std::string> args, const std::string& log) {
-        pid = fork();
-        if (pid == 0) {
-            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Process() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    // The exit code, or -1 when it did not end within `seconds`.
-    int Wait(double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    pid_t pid = -1;
-};
 
 // At 1280 x 720: register, enter the popular world, place the selected block
 // (the first held, dirt) on the empty tile left of the door, open the
