@@ -30,55 +30,15 @@
 namespace tessera::test {
 namespace {
 
-class PlayersScreenshot : public ::testing::TestWithParam<std::pair<int, int>> {
+// The shared world screenshot scene with the full catalog; players need more
+// frames to settle their animation than the panels do.
+class PlayersScreenshot : public WorldScreenshot {
 protected:
     void SetUp() override {
-        if (!engine::Font::Default().Available()) GTEST_SKIP() << "no interface font installed";
-        auto [w, h] = GetParam();
-        width = w;
-        height = h;
-        engine::Resources::SetRoot(TESSERA_TEST_ASSETS_DIR);
-        UIHooks::Install(nullptr);
-        device = engine::RenderDevice::CreateOffscreen(w, h);
-        ASSERT_NE(device, nullptr);
-        engine::RenderSystem::SetOutput(device.get());
-        engine::RenderSystem::Install(scene.engine());
-        auto* cam = engine::GameObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        camera = cam->AddComponent<engine::Camera>();
-        SceneOptions options;
-        options.connect = false;
-        ui = BuildGameScene(options);
+        WorldScreenshot::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         gm = GameManager::instance;
-        std::ifstream catalog(std::filesystem::path(TESSERA_TEST_ASSETS_DIR) / "items.json");
-        std::stringstream text;
-        text << catalog.rdbuf();
-        for (const auto& line : Split(text.str()))
-            gm->AppendItem(Item::FromJson(line));
-        gm->InitializeTextures(engine::Texture::LoadFile(
-            (std::filesystem::path(TESSERA_TEST_ASSETS_DIR) / "atlas.png").string()));
         ASSERT_GT(gm->items.size(), 600u);
-        FillGroundWorld();
-        ui->MenuScreen->SetActive(false);
-        Client::myId = 1;
-    }
-    void TearDown() override {
-        Players::DestroyAll();
-        scene.Step(1, 0.0);
-        Client::myId = 0;
-        engine::RenderSystem::SetOutput(nullptr);
-    }
-
-    // The catalog file: one JSON record per line between the brackets.
-    static std::vector<std::string> Split(const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == ',' || line.back() == '\r'))
-                line.pop_back();
-            if (!line.empty() && line.front() == '{') out.push_back(line);
-        }
-        return out;
     }
 
     Pixels Shot(const std::string& name) {
@@ -109,12 +69,7 @@ protected:
         return n;
     }
 
-    TestScene scene;
-    std::unique_ptr<engine::RenderDevice> device;
-    engine::Camera* camera = nullptr;
-    UIController* ui = nullptr;
     GameManager* gm = nullptr;
-    int width = 0, height = 0;
 };
 
 TEST_P(PlayersScreenshot, CostumesSitOnTheBodyAndNameTagsAboveTheHeads) {
