@@ -82,22 +82,7 @@ protected:
         h.game = std::make_unique<GameServer>(config, h.catalog, *h.store, h.transport);
     }
 
-    void EnterHolding(const std::map<int, int>& counts) {
-        h.Enter(1, "erin", "START");
-        h.game->OnDisconnect(1);
-        AccountRecord record = *h.store->FindAccount("erin");
-        Inventory inventory;
-        for (const auto& [item, quantity] : counts)
-            inventory.Set(item, quantity);
-        record.inventory = inventory.StorageJson();
-        h.store->SaveAccount(record);
-        h.now += 1.0;
-        h.game->OnConnect(1, "127.0.0.1");
-        ASSERT_EQ(h.Auth(1, "erin", "secret-erin", true), 0);
-        h.Join(1, "START");
-        h.transport.Take(1);
-        h.now += 1.0;
-    }
+    void EnterHolding(const std::map<int, int>& counts) { h.EnterHolding(1, "erin", "START", counts); }
     // The chat lines and count changes one command brought.
     struct Answer {
         std::vector<std::string> lines;

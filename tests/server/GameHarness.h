@@ -14,6 +14,7 @@
 #include "protocol/Packet.h"
 #include "protocol/ServerPackets.h"
 #include "server/game/GameServer.h"
+#include "server/game/Inventory.h"
 #include "server/game/ItemCatalog.h"
 #include "server/store/Store.h"
 
@@ -156,6 +157,26 @@ public:
         EXPECT_EQ(Auth(client, name, "secret-" + name, false), 0);
         Join(client, world);
         return client;
+    }
+
+    // Like Enter, but the account's stored inventory is set to `counts` before it logs in, so
+    // counts near the stack cap can be reached. Assumes a player named `name` may register.
+    void EnterHolding(int client, const std::string& name, const std::string& world,
+                      const std::map<int, int>& counts) {
+        Enter(client, name, world);
+        game->OnDisconnect(client);
+        AccountRecord record = *store->FindAccount(name);
+        Inventory inventory;
+        for (const auto& [item, quantity] : counts)
+            inventory.Set(item, quantity);
+        record.inventory = inventory.StorageJson();
+        store->SaveAccount(record);
+        now += 1.0;
+        game->OnConnect(client, "127.0.0.1");
+        ASSERT_EQ(Auth(client, name, "secret-" + name, true), 0);
+        Join(client, world);
+        transport.Take(client);
+        now += 1.0;
     }
 
     void Join(int client, const std::string& world) {

@@ -13,22 +13,7 @@ constexpr int kActionDrop = 0, kActionRecycle = 2;
 // One player in a fresh world whose stored inventory is set before logging in,
 // so counts near the stack cap can be reached.
 struct ItemActionPlayer {
-    void EnterHolding(const std::map<int, int>& counts) {
-        h.Enter(1, "erin", "START");
-        h.game->OnDisconnect(1);
-        AccountRecord record = *h.store->FindAccount("erin");
-        Inventory inventory;
-        for (const auto& [item, quantity] : counts)
-            inventory.Set(item, quantity);
-        record.inventory = inventory.StorageJson();
-        h.store->SaveAccount(record);
-        h.now += 1.0;
-        h.game->OnConnect(1, "127.0.0.1");
-        ASSERT_EQ(h.Auth(1, "erin", "secret-erin", true), 0);
-        h.Join(1, "START");
-        h.transport.Take(1);
-        h.now += 1.0;
-    }
+    void EnterHolding(const std::map<int, int>& counts) { h.EnterHolding(1, "erin", "START", counts); }
     void Act(int action, int item, int amount) {
         Packet p(ClientPackets::itemAction);
         p.Write(static_cast<int32_t>(action));
