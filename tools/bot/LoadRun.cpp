@@ -50,6 +50,11 @@ double LoadReport::Percentile(double p) const {
     return sorted[index];
 }
 
+double LoadReport::DeliveredFraction() const {
+    if (positionsExpected <= 0) return 1.0;
+    return static_cast<double>(relayLatencies.size()) / static_cast<double>(positionsExpected);
+}
+
 LoadReport RunLoad(const LoadOptions& options) {
     LoadReport report;
     int threads = std::max(1, options.ioThreads);
@@ -76,6 +81,7 @@ LoadReport RunLoad(const LoadOptions& options) {
             w.client->Connect(options.server, options.port);
         } catch (const std::exception& e) {
             fmt::print(stderr, "bot {}: {}\n", i, e.what());
+            w.client.reset();
             continue;
         }
         ++report.connected;
@@ -137,11 +143,30 @@ LoadReport RunLoad(const LoadOptions& options) {
         });
     }
 
-    double nextMove = 0.0, nextChat = 0.0, nextPunch = 0.0;
+    double nextMove = 0.0, nextChat = 0.0, nextPunch = 0.0, nextJump = 0.0, nextPlace = 0.0;
     size_t moveTurn = 0;
-    double moveStep = options.moveHz > 0 ? 1.0 / options.moveHz : 1e9;
-    double chatStep = options.chatHz > 0 ? 1.0 / options.chatHz : 1e9;
-    double punchStep = options.punchHz > 0 ? 1.0 / options.punchHz : 1e9;
+    auto stepOf = [](double hz) { return hz > 0 ? 1.0 / hz : 1e9; };
+    double moveStep = stepOf(options.moveHz);
+    double chatStep = stepOf(options.chatHz);
+    double punchStep = stepOf(options.punchHz);
+    double jumpStep = stepOf(options.jumpHz);
+    double placeStep = stepOf(options.placeHz);
+    // A jump lifts the bot for this long; its movements carry the height.
+    constexpr double kHopSeconds = 0.4;
+    double hopUntil = -1.0;
+    long long inWorld = report.joined;
+    auto sendEdit = [&](int itemID, engine::Vector2 point) {
+        for (auto& w : walkers) {
+            if (!w.client || w.client->IsClosed()) continue;
+            Packet p(ClientPackets::editWorldData);
+            p.Write(static_cast<int32_t>(itemID));
+            p.Write(engine::Vector2(w.baseX + point.x, w.baseY + point.y));
+            w.client->Send(p);
+            std::lock_guard lock(statsMutex);
+            ++report.sent;
+            ++report.sentByID[static_cast<int>(ClientPackets::editWorldData)];
+        }
+    };
     while (Since(runStart) < options.seconds) {
         double now = Since(runStart);
         // Bots move out of step with each other, as real players do: the
@@ -153,9 +178,11 @@ LoadReport RunLoad(const LoadOptions& options) {
             if (!w.client || w.client->IsClosed()) continue;
             int slot = w.seq++ % kSlots;
             Packet p(ClientPackets::playerMovement);
-            p.Write(engine::Vector3(w.baseX + static_cast<float>(slot) / 1024.0f, w.baseY, 0.0f));
+            float lift = now < hopUntil ? 1.0f : 0.0f;
+            p.Write(engine::Vector3(w.baseX + static_cast<float>(slot) / 1024.0f, w.baseY + lift, 0.0f));
             {
                 std::lock_guard lock(statsMutex);
+                report.positionsExpected += std::max<long long>(0, inWorld - 1);
                 w.sentAt[static_cast<size_t>(slot)].store(Since(runStart), std::memory_order_relaxed);
                 ++report.sent;
                 ++report.sentByID[static_cast<int>(ClientPackets::playerMovement)];
@@ -176,18 +203,17 @@ LoadReport RunLoad(const LoadOptions& options) {
         }
         if (now >= nextPunch) {
             nextPunch += punchStep;
-            for (auto& w : walkers) {
-                if (!w.client || w.client->IsClosed()) continue;
-                Packet p(ClientPackets::editWorldData);
-                p.Write(static_cast<int32_t>(7));
-                p.Write(engine::Vector2(w.baseX + 1.5f, w.baseY - 0.5f));
-                w.client->Send(p);
-                std::lock_guard lock(statsMutex);
-                ++report.sent;
-                ++report.sentByID[static_cast<int>(ClientPackets::editWorldData)];
-            }
+            sendEdit(7, engine::Vector2(1.5f, -0.5f));  // the fist, on the ground beside the bot
         }
-        double next = std::min({nextMove, nextChat, nextPunch});
+        if (now >= nextPlace) {
+            nextPlace += placeStep;
+            sendEdit(options.placeItem, engine::Vector2(2.5f, 0.5f));  // the air beside the bot
+        }
+        if (now >= nextJump) {
+            nextJump += jumpStep;
+            hopUntil = now + kHopSeconds;
+        }
+        double next = std::min({nextMove, nextChat, nextPunch, nextJump, nextPlace});
         double wait = next - Since(runStart);
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.05)));
     }

@@ -17,6 +17,9 @@ struct LoadOptions {
     double moveHz = 10.0;
     double chatHz = 0.0;
     double punchHz = 0.0;
+    double jumpHz = 0.0;   // jumps per bot per second: a hop of one tile up and back
+    double placeHz = 0.0;  // placements per bot per second, beside the punched tile
+    int placeItem = 1;     // the block placed (Dirt, which every new account holds)
     std::string namePrefix = "bot";
     std::string password = "bot-password";
     bool quiet = false;
@@ -33,9 +36,14 @@ struct LoadReport {
     std::map<int, long long> sentByID;
     std::map<int, long long> receivedByID;
     std::vector<double> relayLatencies;  // seconds, movement sent to position seen
+    // Movements that should have reached another bot: each sent movement
+    // counts once for every other bot in the world at the time.
+    long long positionsExpected = 0;
     double seconds = 0.0;
 
     double Percentile(double p) const;
+    // The fraction of expected positions that arrived, 1 when none were expected.
+    double DeliveredFraction() const;
 };
 
 // Logs in `count` bots (registering them when needed), puts them into one

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     app.add_option("--move-hz", options.moveHz, "movement messages per bot per second");
     app.add_option("--chat-hz", options.chatHz, "chat lines per bot per second");
     app.add_option("--punch-hz", options.punchHz, "punches per bot per second");
+    app.add_option("--jump-hz", options.jumpHz, "jumps per bot per second");
+    app.add_option("--place-hz", options.placeHz, "block placements per bot per second");
+    app.add_option("--place-item", options.placeItem, "item id of the placed block (1, Dirt)");
     app.add_option("--name-prefix", options.namePrefix, "bot user names are PREFIX0, PREFIX1, ...");
     app.add_option("--password", options.password, "password of every bot account");
     app.add_option("--io-threads", options.ioThreads, "receiving threads for all bots")
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
         fmt::print("  received id {:3}: {}\n", id, n);
     fmt::print("relay latency over {} samples: p50 {:.3f} ms, p99 {:.3f} ms\n", report.relayLatencies.size(),
                report.Percentile(0.5) * 1000.0, report.Percentile(0.99) * 1000.0);
+    fmt::print("positions delivered: {} of {} expected ({:.1f} %)\n", report.relayLatencies.size(),
+               report.positionsExpected, report.DeliveredFraction() * 100.0);
     if (baseline) {
         LoadReport echo;
         echo.relayLatencies = UdpEchoBaseline(2000);
