@@ -54,6 +54,28 @@ GameData GameData::FromJson(const std::string& text) {
                                      n.value("details", std::string()), n.value("image", std::string())});
         }
     }
+    if (root.contains("rods") && root["rods"].is_array()) {
+        for (const auto& r : root["rods"]) {
+            if (r.is_number_integer()) data.rods.push_back(r.get<int>());
+        }
+    }
+    if (root.contains("catches") && root["catches"].is_array()) {
+        for (const auto& c : root["catches"]) {
+            if (!c.is_object() || !c.contains("lure") || !c["lure"].is_number_integer()) continue;
+            Catch row{c.value("item", -1), c.value("weight", 0), c.value("amount", 1)};
+            // A row that can never be drawn or gives nothing real is left out,
+            // so every drawn row is a miss or a positive amount of one item.
+            if (row.weight <= 0 || (row.itemID >= 0 && row.amount <= 0)) continue;
+            data.catches[c["lure"].get<int>()].push_back(row);
+        }
+    }
+    if (root.contains("lureBox") && root["lureBox"].is_object()) {
+        const auto& b = root["lureBox"];
+        data.lureBox.blockID = b.value("block", data.lureBox.blockID);
+        data.lureBox.gives = b.value("gives", data.lureBox.gives);
+        data.lureBox.amount = b.value("amount", data.lureBox.amount);
+        data.lureBox.seconds = b.value("seconds", data.lureBox.seconds);
+    }
     return data;
 }
 

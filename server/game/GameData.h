@@ -24,12 +24,29 @@ struct GameData {
         std::string image;  // path under the assets root
     };
 
+    // One row of a lure's catch table; itemID -1 is a bite that got away.
+    struct Catch {
+        int itemID = -1;
+        int weight = 0;
+        int amount = 1;
+    };
+    // What a lure box hands out, and how often to one player.
+    struct LureBox {
+        int blockID = 220;
+        int gives = 211;
+        int amount = 3;
+        double seconds = 60.0;
+    };
+
     std::map<std::string, int> roles;
     std::map<int, int> grows;           // seed id -> block it grows into
     std::map<int, double> growSeconds;  // seed id -> seconds to grow
     std::vector<int> ores;
     std::vector<Pack> packs;
     std::vector<News> news;
+    std::vector<int> rods;                      // worn to fish
+    std::map<int, std::vector<Catch>> catches;  // lure id -> its catch table
+    LureBox lureBox;
 
     // Throws std::runtime_error when the text is not a JSON object.
     static GameData FromJson(const std::string& text);

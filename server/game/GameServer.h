@@ -197,6 +197,47 @@ private:
     // by or to c; `line` goes to both players when not empty.
     void EndTrade(Client& c, const std::string& line);
 
+    // Panel blocks: the tiles whose blocks keep state (vending machines,
+    // boxes, display blocks, collectors, smokehouses). A request names the
+    // tile as a point; PanelAt finds it in the sender's world.
+    struct PanelTarget {
+        LoadedWorld* lw = nullptr;
+        int x = 0;
+        int y = 0;
+        // The tile's state (made empty on first use); null when the point
+        // lies outside the sender's world or the tile holds another block.
+        PanelBlock* block = nullptr;
+        // The tile as the answers name it: (x, y), or the point as sent when
+        // it names no tile.
+        engine::Vector2 position;
+    };
+    PanelTarget PanelAt(Client& c, engine::Vector2 point, int blockID);
+    bool InPanelReach(const Client& c, const PanelTarget& t) const;
+    bool OwnsPanel(const Client& c, const PanelTarget& t) const;
+    // The icon everyone in the world sees on a panel block: vendingMachineIcon
+    // for a vending machine, displayBlockData and blockCollectorData for the
+    // display block and the collector.
+    void BroadcastPanelIcon(LoadedWorld& lw, int x, int y, const PanelBlock& block);
+    // Stores an exchange between a panel block and players at once, so the
+    // world and every account it changed land in one transaction.
+    void SavePanelExchange(const char* what);
+    // The panel block rules of placing and breaking: a placed block belongs to
+    // its placer; a block holding items refuses to break.
+    void PanelPlaced(Client& c, LoadedWorld& lw, int blockID, int x, int y);
+    bool PanelRefusesBreak(Client& c, LoadedWorld& lw, int x, int y);
+    void PanelBroken(LoadedWorld& lw, int x, int y);
+    // The world join's three icon lists: vending machines, display blocks,
+    // block collectors, each "int n, n x (Vector2 tile, int item id)".
+    void WritePanelIcons(const World& w, Packet& p) const;
+
+    // Vending machines.
+    void HandleVendingRequest(Client& c, Packet& p);
+    void HandleVendingSetItem(Client& c, Packet& p);
+    void HandleVendingBuy(Client& c, Packet& p);
+    void HandleVendingCollect(Client& c, Packet& p);
+    void HandleVendingAddStock(Client& c, Packet& p);
+    void SendVendingData(Client& c, const PanelTarget& t);
+
     // Steps shared by handlers.
     void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);
     void SendLoginFailure(Client& c, const std::string& name, const std::string& password, int code);

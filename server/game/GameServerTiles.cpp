@@ -63,6 +63,7 @@ void GameServer::Punch(Client& c, LoadedWorld& lw, int x, int y) {
     if (tile.id == 0) return;
     if (tile.id == catalog.bedrockID || tile.id == catalog.mainDoorID || catalog.HealthOf(tile.id) <= 0)
         return;
+    if (layer == World::kForeground && PanelRefusesBreak(c, lw, x, y)) return;
     tile.health -= std::max(1, config.punchDamage);
     w.dirty = true;
     if (tile.health > 0) {
@@ -80,7 +81,10 @@ void GameServer::BreakTile(LoadedWorld& lw, int layer, int x, int y, int puncher
     tile.id = 0;
     tile.health = catalog.HealthOf(0);
     w.ClearDamage(layer, x, y);
-    if (layer == World::kForeground) w.Growing().erase({x, y});
+    if (layer == World::kForeground) {
+        w.Growing().erase({x, y});
+        PanelBroken(lw, x, y);
+    }
     ToWorld(lw, EditFrame(w, layer, x, y, puncher));
     if (layer == World::kForeground && catalog.Get(old).isSign) {
         w.Signs().erase({x, y});
@@ -148,6 +152,7 @@ bool GameServer::Place(Client& c, LoadedWorld& lw, int itemID, int x, int y) {
     w.ClearDamage(layer, x, y);
     w.dirty = true;
     SetCount(c, itemID, c.inventory.Count(itemID) - 1);
+    if (layer == World::kForeground) PanelPlaced(c, lw, itemID, x, y);
     if (auto grow = config.data.growSeconds.find(itemID);
         layer == World::kForeground && grow != config.data.growSeconds.end()) {
         w.Growing()[{x, y}] = Now() + grow->second;

@@ -115,8 +115,7 @@ void GameServer::HandleJoin(Client& c, Packet& p) {
     data.Write(w.SignListText());
     data.Write(static_cast<int32_t>(w.owner.empty() ? w.value : 0));
     data.Write(w.owner);
-    for (int i = 0; i < 3; ++i)
-        data.Write(static_cast<int32_t>(0));
+    WritePanelIcons(w, data);
     data.Write(w.theme);
     ToClient(c.id, Seal(data));
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Vector2.h"
+#include "server/game/PanelBlocks.h"
 
 namespace tessera::server {
 
@@ -58,6 +59,10 @@ public:
     std::map<std::pair<int, int>, std::string>& Signs() { return signs; }
     const std::map<std::pair<int, int>, std::string>& Signs() const { return signs; }
 
+    // The state of the panel blocks (vending machines, boxes...) by tile.
+    PanelBlocks& Panels() { return panels; }
+    const PanelBlocks& Panels() const { return panels; }
+
     std::map<int, DroppedItem>& Drops() { return drops; }
     const std::map<int, DroppedItem>& Drops() const { return drops; }
     DroppedItem& AddDrop(int itemID, int quantity, engine::Vector2 position);
@@ -93,6 +98,7 @@ private:
     int height = 0;
     std::vector<Tile> layers[2];
     std::map<std::pair<int, int>, std::string> signs;
+    PanelBlocks panels;
     std::map<int, DroppedItem> drops;
     int nextDropID = 1;
     std::map<std::tuple<int, int, int>, double> damaged;

@@ -71,6 +71,15 @@ Store::Store(const std::string& dataDir) {
         " door_x INTEGER NOT NULL,"
         " door_y INTEGER NOT NULL,"
         " drops TEXT NOT NULL)");
+    // Stores made before the panel blocks kept state lack their column; every
+    // world in them starts with no panel state.
+    bool hasPanels = false;
+    {
+        SQLite::Statement columns(*db, "PRAGMA table_info(worlds)");
+        while (columns.executeStep())
+            hasPanels = hasPanels || columns.getColumn(1).getString() == "panels";
+    }
+    if (!hasPanels) db->exec("ALTER TABLE worlds ADD COLUMN panels TEXT NOT NULL DEFAULT '[]'");
     findAccount = std::make_unique<SQLite::Statement>(
         *db,
         "SELECT id, name, hash, email, bio, level, role, orbels, friends, inventory, costumes"
@@ -86,17 +95,18 @@ Store::Store(const std::string& dataDir) {
     findWorld = std::make_unique<SQLite::Statement>(
         *db,
         "SELECT width, height, foreground, background, signs, owner, value, theme, colour, door_x, door_y,"
-        " drops FROM worlds WHERE name = ?");
+        " drops, panels FROM worlds WHERE name = ?");
     ownedWorlds = std::make_unique<SQLite::Statement>(
         *db, "SELECT name FROM worlds WHERE owner = ? COLLATE NOCASE ORDER BY name");
     upsertWorld = std::make_unique<SQLite::Statement>(
         *db,
         "INSERT INTO worlds (name, width, height, foreground, background, signs, owner, value, theme, colour,"
-        " door_x, door_y, drops) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " door_x, door_y, drops, panels) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT(name) DO UPDATE SET width = excluded.width, height = excluded.height,"
         " foreground = excluded.foreground, background = excluded.background, signs = excluded.signs,"
         " owner = excluded.owner, value = excluded.value, theme = excluded.theme, colour = excluded.colour,"
-        " door_x = excluded.door_x, door_y = excluded.door_y, drops = excluded.drops");
+        " door_x = excluded.door_x, door_y = excluded.door_y, drops = excluded.drops,"
+        " panels = excluded.panels");
 }
 
 Store::~Store() = default;
@@ -198,6 +208,7 @@ std::optional<World> Store::LoadWorld(const std::string& name) {
     world.doorX = q.getColumn(9).getInt();
     world.doorY = q.getColumn(10).getInt();
     world.LoadDropsJson(q.getColumn(11).getString());
+    world.Panels().LoadJson(q.getColumn(12).getString(), width, height);
     q.reset();
     return world;
 }
@@ -223,6 +234,7 @@ void Store::SaveWorld(const World& world) {
     q.bind(11, world.doorX);
     q.bind(12, world.doorY);
     q.bind(13, world.DropsJson());
+    q.bind(14, world.Panels().ToJson());
     q.exec();
     q.reset();
 }

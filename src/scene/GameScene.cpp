@@ -43,6 +43,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::BuildInGameScreen(*ui, t);
     scene::BuildInventoryHud(*ui, ui->darkScreen->transform()->parent());
     scene::BuildCraftingPanel(ui->darkScreen->transform()->parent());
+    scene::BuildVendingPanel(ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
     scene::BuildTradeWindow(*ui);
     scene::BuildSignEditor(*ui);

@@ -4,6 +4,7 @@
 #include "inventory/InventoryManager.h"
 #include "inventory/TradeManager.h"
 #include "net/ClientHandle.h"
+#include "panels/VendingMachineUI.h"
 #include "players/PlayerHandlers.h"
 #include "ui/Account.h"
 #include "ui/Chat.h"
@@ -50,6 +51,7 @@ std::vector<HandlerRow> Rows() {
         {S::sendOrbelCount, "GetOrbelCount", N::LoggedIn, &H::GetOrbelCount},
         {S::updateAccountData, "GetAccountData", N::LoggedIn, &H::GetAccountData},
         {S::updateClientData, "UpdateClientData", N::LoggedIn, &H::UpdateClientData},
+        {S::vendingMachineData, "VendingMachineData", N::InWorld, &H::VendingMachineData},
         {S::vendingMachineIcon, "VendingMachineIcon", N::InWorld, &H::VendingMachineIcon},
         {S::weatherMachine, "WeatherMachine", N::InWorld, &H::WeatherMachine},
         {S::spawnPlayer, "SpawnPlayer", N::InWorld, &H::SpawnPlayer},
@@ -98,7 +100,6 @@ std::vector<ServerPackets> Unhandled() {
         S::npcTradeResult,
         S::phoenixSickle,
         S::seedStationTradeResult,
-        S::vendingMachineData,
         S::storageBoxData,
         S::smokehouseData,
         S::questData,

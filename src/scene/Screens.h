@@ -23,6 +23,9 @@ void BuildInventoryHud(UIController& ui, engine::Transform* hud);
 // The crafting manager and its panel (two ingredient slots, Craft, Clear and
 // Close), hidden until a crafting block is used.
 void BuildCraftingPanel(engine::Transform* hud);
+// The vending machine's controller and its panel (empty, add item, listed,
+// earnings and add stock views), hidden until a vending machine is used.
+void BuildVendingPanel(engine::Transform* hud);
 // The trade window inside the reserved trade screen: the two sides, their
 // four offer slots each, Accept and Cancel, and the trade manager.
 void BuildTradeWindow(UIController& ui);

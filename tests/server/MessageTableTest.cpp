@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "GameHarness.h"
 #include "engine/core/Log.h"
@@ -44,8 +45,8 @@ TEST(GameServerMessageTable, StatesOfRepresentativeRows) {
     EXPECT_EQ(GameServer::NeedsOf(1000), std::nullopt);
 }
 
-// An identifier inside the old effect range that is no effect (a panel request,
-// a trade) is dropped and reported once, not relayed to the world.
+// An identifier no handler takes (some lie inside the old effect range) is
+// dropped and reported once, not relayed to the world.
 TEST(GameServerMessageTable, UnhandledIdsAreReportedOnceAndNeverRelayed) {
     GameHarness h;
     h.Enter(1, "alice", "START");
@@ -53,14 +54,19 @@ TEST(GameServerMessageTable, UnhandledIdsAreReportedOnceAndNeverRelayed) {
     h.transport.Take(1);
     h.transport.Take(2);
     engine::LogCapture log;
-    for (int id : {52, 55, 60, 75, 82, 52, 55, 4000}) {
-        Packet p(id);
-        p.Write(engine::Vector2(10.0f, 30.0f));
-        h.Message(1, p);
+    std::vector<int> ids = {4000};
+    for (ClientPackets id : GameServer::UnhandledIds())
+        ids.push_back(static_cast<int>(id));
+    for (int round = 0; round < 2; ++round) {
+        for (int id : ids) {
+            Packet p(id);
+            p.Write(engine::Vector2(10.0f, 30.0f));
+            h.Message(1, p);
+        }
     }
     EXPECT_TRUE(h.transport.Take(2).empty());
     EXPECT_TRUE(h.transport.Take(1).empty());
-    for (int id : {52, 55, 60, 75, 82, 4000})
+    for (int id : ids)
         EXPECT_EQ(log.Count("No handler for message id " + std::to_string(id) + ";"), 1u) << id;
 }
 

@@ -1,6 +1,8 @@
 #include "GameData.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tessera::assetgen {
 
@@ -10,6 +12,56 @@ int IdOf(const Catalog& c, const std::string& name) {
     const CatalogEntry* e = c.Find(name);
     if (!e) throw std::runtime_error("the catalog has no item named " + name);
     return e->id;
+}
+
+// What each lure may bring up, by weight; item -1 is a bite that got away.
+// Better lures reach the rarer fish, and only the plainer lures pull up junk.
+nlohmann::ordered_json CatchTables(const Catalog& c) {
+    using Row = std::pair<const char*, int>;
+    const std::pair<const char*, std::vector<Row>> tables[] = {
+        {"Lure",
+         {{"Bass", 30},
+          {"Trout", 25},
+          {"Salmon", 12},
+          {"Catfish", 8},
+          {"Old Boot", 8},
+          {"Tin Can", 7},
+          {"", 10}}},
+        {"Worm Lure",
+         {{"Bass", 20},
+          {"Trout", 22},
+          {"Salmon", 18},
+          {"Catfish", 14},
+          {"Pufferfish", 8},
+          {"Clownfish", 6},
+          {"Old Boot", 4},
+          {"", 8}}},
+        {"Spinner Lure",
+         {{"Salmon", 15},
+          {"Catfish", 15},
+          {"Pufferfish", 14},
+          {"Clownfish", 14},
+          {"Tuna", 12},
+          {"Swordfish", 8},
+          {"Goldfish", 6},
+          {"", 16}}},
+        {"Golden Lure",
+         {{"Tuna", 16},
+          {"Swordfish", 16},
+          {"Goldfish", 16},
+          {"Angelfish", 16},
+          {"Shark", 12},
+          {"Piranha", 12},
+          {"", 12}}},
+    };
+    nlohmann::ordered_json catches = nlohmann::ordered_json::array();
+    for (const auto& [lure, rows] : tables)
+        for (const auto& [name, weight] : rows)
+            catches.push_back({{"lure", IdOf(c, lure)},
+                               {"item", *name == '\0' ? -1 : IdOf(c, name)},
+                               {"weight", weight},
+                               {"amount", 1}});
+    return catches;
 }
 
 }  // namespace
@@ -162,6 +214,9 @@ nlohmann::ordered_json GameDataJson(const Catalog& c, const AtlasLayout& layout)
              {"junk", c.IdsWithFlag("junk")},
              {"rods", c.IdsWithFlag("rod")},
              {"lures", c.IdsWithFlag("lure")},
+             {"catches", CatchTables(c)},
+             {"lureBox",
+              {{"block", IdOf(c, "Lure Box")}, {"gives", IdOf(c, "Lure")}, {"amount", 3}, {"seconds", 60}}},
              {"premium", c.IdsWithFlag("premium")},
              {"packs", packs},
              {"npcTrades", npc},
