@@ -20,7 +20,8 @@ GameServer::GameServer(GameConfig config_, const ItemCatalog& catalog_, Store& s
       store(store_),
       transport(transport_),
       generator(catalog_, config.data),
-      dropRng(config.dropSeed) {
+      dropRng(config.dropSeed),
+      fishingRng(config.dropSeed ^ 0xF15Bu) {
     if (!config.clock) {
         auto start = std::chrono::steady_clock::now();
         config.clock = [start] {
@@ -137,9 +138,7 @@ constexpr size_t kMaxReportedIds = 64;
 constexpr ClientPackets kUnhandled[] = {
     ClientPackets::buttonClick,
     ClientPackets::changeAccountData,
-    ClientPackets::FishingRequest,
     ClientPackets::FishingResult,
-    ClientPackets::LureBoxClick,
     ClientPackets::npcTrade,
     ClientPackets::seedStationTrade,
     ClientPackets::vendingMachineIcon,
@@ -196,6 +195,8 @@ std::span<const GameServer::HandlerRow> GameServer::Handlers() {
         // 20 is also craftRequest; the handler tells the two apart.
         {P::fishingLineStart, "fishingLineStart", N::LoggedIn, &WithId<&GameServer::HandleFishingLine>},
         {P::fishingLineStop, "fishingLineStop", N::LoggedIn, &WithId<&GameServer::HandleFishingLine>},
+        {P::FishingRequest, "FishingRequest", N::LoggedIn, &Plain<&GameServer::HandleFishingRequest>},
+        {P::LureBoxClick, "LureBoxClick", N::LoggedIn, &Plain<&GameServer::HandleLureBox>},
         {P::goldParticleEffect, "goldParticleEffect", N::InWorld, &WithId<&GameServer::HandleEffect>},
         {P::goldTrailEffect, "goldTrailEffect", N::InWorld, &WithId<&GameServer::HandleEffect>},
         {P::deepseaEffect, "deepseaEffect", N::InWorld, &WithId<&GameServer::HandleEffect>},
@@ -308,6 +309,7 @@ bool GameServer::OnUdpMessage(int clientID, std::span<const uint8_t> body) {
 
 void GameServer::Tick() {
     double now = Now();
+    ResolveCasts(now);
     for (auto& [name, lw] : worlds) {
         GrowSeeds(*lw, now);
         for (int id : lw->players) {

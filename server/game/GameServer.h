@@ -40,6 +40,10 @@ struct GameConfig {
     double healSeconds = 5.0;
     float reach = 5.5f;
     float pickupReach = 2.5f;
+    // How far from the player a cast may land, and the bite's wait in seconds.
+    float fishingReach = 8.0f;
+    double biteMinSeconds = 2.0;
+    double biteMaxSeconds = 5.0;
     long long starterOrbels = 500;
     int punchDamage = 1;
     uint32_t dropSeed = 0x7E55E7A;
@@ -125,6 +129,21 @@ private:
         // Worn auras alone send up to 50 effects a second; they get their own
         // budget so they never crowd out facing and animation changes.
         RateLimiter effectLimit{60.0, 60};
+        // A cast waiting for its bite: one at a time, so a second request for
+        // the same tap (or a flood) finds it and changes nothing.
+        struct Cast {
+            int lureID = 0;
+            double resultAt = 0.0;
+        };
+        std::optional<Cast> cast;
+        // The last refused request; its twin from the same tap gets no second miss.
+        struct Refusal {
+            int x = 0, y = 0, lureID = 0;
+            double at = -1.0;
+        } refused;
+        RateLimiter castLimit{1.0, 3};
+        bool lineShown = false;  // the others were told of a line and not yet of its end
+        double lureNoticeAt = 0.0;  // earliest next "come back later" line of a lure box
     };
     struct LoadedWorld {
         World world;
@@ -173,6 +192,14 @@ private:
     void HandleEffect(Client& c, int messageID, Packet& p);
     void HandleBuyPack(Client& c, Packet& p);
     void HandleFishingLine(Client& c, int messageID, Packet& p);
+    void HandleFishingRequest(Client& c, Packet& p);
+    void HandleLureBox(Client& c, Packet& p);
+    // Answers every cast whose wait is over.
+    void ResolveCasts(double now);
+    void ResolveCast(Client& c);
+    void SendFishingResult(Client& c, int itemID, int amount);
+    // Ends c's cast without an answer and tells the others its line is gone.
+    void EndFishing(Client& c, const LoadedWorld& lw);
     void HandleTradeOffer(Client& c, Packet& p);
     void HandleTradeAction(Client& c, Packet& p);
 
@@ -301,6 +328,10 @@ private:
     std::map<int, TradeSide> trades;  // by client id, both sides of every open trade
     std::map<int, int> tradeAsks;     // client id -> the client it asked to trade
     std::mt19937 dropRng;
+    std::mt19937 fishingRng;  // waits and catches; apart so fishing never changes the drops
+    // When each account (lower-case name) may take from a lure box again;
+    // kept across reconnects so leaving and coming back does not refill it.
+    std::map<std::string, double> lureBoxNext;
     std::string catalogFrameCache;
     Frame catalogFrame;
     std::vector<int> udpRecipients;  // reused by every relay

@@ -49,8 +49,12 @@ void GameServer::HandleEdit(Client& c, Packet& p) {
     engine::Vector2 centre(static_cast<float>(x), static_cast<float>(y));
     if (Distance(c.position, centre) > config.reach) return;
     if (!CanEdit(c, lw->world)) return;
-    if (itemID != ItemCatalog::kFist && catalog.Has(itemID) && catalog.Get(itemID).typeID == kBlockType &&
-        itemID != ItemCatalog::kAir && c.inventory.Count(itemID) > 0) {
+    // Only the fist, blocks and seeds act on tiles. Anything else in hand (a
+    // lure or rod while fishing, a costume) changes nothing: a tap on water
+    // with a lure selected would otherwise punch the water away.
+    const bool block = catalog.Has(itemID) && catalog.Get(itemID).typeID == kBlockType;
+    if (itemID != ItemCatalog::kFist && !block) return;
+    if (block && itemID != ItemCatalog::kAir && c.inventory.Count(itemID) > 0) {
         if (Place(c, *lw, itemID, x, y)) return;
     }
     Punch(c, *lw, x, y);

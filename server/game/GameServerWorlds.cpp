@@ -143,8 +143,13 @@ void GameServer::LeaveWorld(Client& c, bool silent) {
     c.movePending = false;
     c.sizePending = false;
     c.animationPending = -1;
-    if (!lw) return;
+    if (!lw) {
+        c.cast.reset();
+        c.lineShown = false;
+        return;
+    }
     lw->players.erase(c.id);
+    EndFishing(c, *lw);
     Packet p(ServerPackets::disconnectUser);
     p.Write(static_cast<int32_t>(c.id));
     p.Write(silent);
@@ -238,31 +243,6 @@ void GameServer::RelayAnimation(Client& c, const LoadedWorld& lw, int animation)
     out.Write(static_cast<int32_t>(c.id));
     out.Write(static_cast<int32_t>(animation));
     ToWorld(lw, Seal(out));
-}
-
-void GameServer::HandleFishingLine(Client& c, int messageID, Packet& p) {
-    LoadedWorld* lw = WorldOf(c);
-    if (messageID == static_cast<int>(ClientPackets::fishingLineStart)) {
-        // 20 is also the crafting request (two small ints). A line always
-        // starts at a tile centre, so both floats are at least one half;
-        // anything else is not a line and is left alone.
-        engine::Vector2 water = p.ReadVector2();
-        if (!lw || !Finite(water) || water.x < 0.5f || water.y < 0.5f) return;
-        if (water.x > static_cast<float>(lw->world.Width()) ||
-            water.y > static_cast<float>(lw->world.Height()))
-            return;
-        if (!c.relayLimit.Allow(Now())) return;
-        Packet out(ServerPackets::fishingLineStart);
-        out.Write(static_cast<int32_t>(c.id));
-        out.Write(water);
-        ToWorld(*lw, Seal(out), c.id);
-        return;
-    }
-    p.ReadInt();
-    if (!lw || !c.relayLimit.Allow(Now())) return;
-    Packet out(ServerPackets::fishingLineStop);
-    out.Write(static_cast<int32_t>(c.id));
-    ToWorld(*lw, Seal(out), c.id);
 }
 
 void GameServer::HandleEffect(Client& c, int messageID, Packet& p) {
