@@ -8,6 +8,7 @@
 #include "engine/platform/WebRequest.h"
 #include "net/ClientHandle.h"
 #include "net/ConnectionHooks.h"
+#include "protocol/Utf8.h"
 
 namespace tessera {
 
@@ -122,8 +123,16 @@ void ClientHandle::GetItemData(Packet& _packet) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t length = _packet.ReadInt();
         const Packet::Bytes bytes = _packet.ReadBytes(length);
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        gm->AppendItem(Item::FromJson(text));
+        // A record that still does not decode becomes an empty entry rather
+        // than ending the message: item ids are positions, so every later
+        // record keeps its id and the catalog stays complete.
+        Item item;
+        try {
+            item = Item::FromJson(Utf8::Decode(bytes));
+        } catch (const std::runtime_error& e) {
+            engine::Log::Warningf("Item record {} skipped: {}", gm->items.size(), e.what());
+        }
+        gm->AppendItem(std::move(item));
     }
 }
 

@@ -86,19 +86,45 @@ TEST_F(ItemCatalogTest, EmptyMessageChangesNothingAndSecondMessageAppends) {
     EXPECT_EQ(gm->items[3].id, 3);
 }
 
-TEST_F(ItemCatalogTest, InvalidRecordEndsTheMessageKeepingEarlierEntries) {
-    auto msg = CatalogMessage({R"({"name":"Good"})", R"({"name":)", R"({"name":"Never"})"});
-    EXPECT_ANY_THROW(ClientHandle::GetItemData(msg));
-    ASSERT_EQ(gm->items.size(), 1u);
-    EXPECT_EQ(gm->items[0].name, "Good");
+TEST_F(ItemCatalogTest, RecordsThatDoNotDecodeLeaveAnEmptyEntryAndTheRestOfTheMessageArrives) {
+    // Bytes that are not UTF-8 inside a string become U+FFFD and the record is
+    // kept; a record that is still no JSON object is an empty entry in its place.
+    auto msg = CatalogMessage({
+        R"({"name":"Good","health":10})",
+        std::string("{\"name\":\"A\xff\xfe"
+                    "B\",\"health\":20,\"isSolid\":true}"),
+        R"({"name":)",
+        std::string("{\"name\":\"C\"\xff}"),
+        R"([1,2,3])",
+        std::string("{\"name\":\"Caf\xc3\xa9\",\"textureID\":4}"),
+        R"({"name":"Last","health":30})",
+    });
+    ClientHandle::GetItemData(msg);
+    ASSERT_EQ(gm->items.size(), 7u);
+    EXPECT_EQ(gm->items[1].name,
+              "A\xEF\xBF\xBD\xEF\xBF\xBD"
+              "B");
+    EXPECT_EQ(gm->items[1].health, 20);
+    EXPECT_TRUE(gm->items[1].isSolid);
+    for (size_t skipped : {2u, 3u, 4u}) {
+        const Item& empty = gm->items[skipped];
+        EXPECT_EQ(empty.id, static_cast<int>(skipped));
+        EXPECT_EQ(empty.name, "") << skipped;
+        EXPECT_EQ(empty.health, 0) << skipped;
+        EXPECT_FALSE(empty.isSolid) << skipped;
+    }
+    EXPECT_EQ(gm->items[5].name, "Caf\xc3\xa9");  // valid UTF-8 stays as it is
+    EXPECT_EQ(gm->items[5].textureID, 4);
+    EXPECT_EQ(gm->items[6].id, 6);
+    EXPECT_EQ(gm->items[6].name, "Last");
+    EXPECT_EQ(gm->items[6].health, 30);
+    EXPECT_EQ(scene.log.Count("Item record "), 3u);
+    EXPECT_TRUE(scene.log.Contains("Item record 2 skipped"));
 
-    auto badUtf8 = CatalogMessage({std::string("{\"name\":\"\xff\xfe\"}")});
-    EXPECT_ANY_THROW(ClientHandle::GetItemData(badUtf8));
-    EXPECT_EQ(gm->items.size(), 1u);
-
-    auto notObject = CatalogMessage({R"([1,2,3])"});
-    EXPECT_ANY_THROW(ClientHandle::GetItemData(notObject));
-    EXPECT_EQ(gm->items.size(), 1u);
+    // A later message still appends behind the entries of this one.
+    auto next = CatalogMessage({R"({"name":"Next"})"});
+    ClientHandle::GetItemData(next);
+    EXPECT_EQ(gm->GetItemNameByID(7), "Next");
 }
 
 TEST_F(ItemCatalogTest, RecordLongerThanTheMessageThrows) {
