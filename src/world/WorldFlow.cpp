@@ -139,7 +139,10 @@ void ClientHandle::Reply(Packet& _packet) {
             WorldScreens::Current().SetClaimButton(false, "");
             break;
         case 3:
+            // The world was refused: back to the world menu, whose name field
+            // still holds what was asked for, so the player can correct it.
             WorldScreens::Current().ShowLoadingScreen(false);
+            WorldScreens::Current().ShowWorldMenu(true);
             break;
         default:
             break;

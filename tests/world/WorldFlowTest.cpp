@@ -143,12 +143,16 @@ TEST_F(WorldFlowTest, OtherRepliesOnlyTouchTheirScreen) {
     Reply(2);
     EXPECT_FALSE(screens.claimShown);
     EXPECT_TRUE(screens.loadingShown);
+    screens.worldMenuShown = false;
     Reply(3);
     EXPECT_FALSE(screens.loadingShown);
+    EXPECT_TRUE(screens.worldMenuShown) << "a refused world brings the world menu back";
     EXPECT_EQ(wm->worldLayers[0], nullptr);
     screens.loadingShown = true;
+    screens.worldMenuShown = false;
     Reply(9);
     EXPECT_TRUE(screens.loadingShown);
+    EXPECT_FALSE(screens.worldMenuShown);
     EXPECT_EQ(screens.chatCleared, 0);
 }
 
