@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -240,6 +241,8 @@ public:
         std::vector<std::pair<int, int>> fg, bg;
         std::string color, signs, owner, theme;
         int value = 0;
+        // The vending machine, display block and block collector icons.
+        std::array<std::vector<std::pair<engine::Vector2, int>>, 3> icons;
     };
     static std::vector<std::pair<int, int>> ParseTiles(const std::string& text) {
         std::vector<std::pair<int, int>> tiles;
@@ -270,8 +273,13 @@ public:
         w.signs = p.ReadString();
         w.value = p.ReadInt();
         w.owner = p.ReadString();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(p.ReadInt(), 0);
+        for (auto& list : w.icons) {
+            const int n = p.ReadInt();
+            for (int i = 0; i < n; ++i) {
+                const engine::Vector2 tile = p.ReadVector2();
+                list.emplace_back(tile, p.ReadInt());
+            }
+        }
         w.theme = p.ReadString();
         EXPECT_EQ(p.UnreadLength(), 0);
         return w;
