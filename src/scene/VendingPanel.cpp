@@ -74,7 +74,7 @@ void BuildListedView(VendingMachineUI& ui, engine::Transform* panel) {
     engine::Transform* row = ButtonRow(t);
     engine::Button* action = RowButton(row, "Buy", -195, 0);
     ui.actionButton = action;
-    ui.actionButtonText = action->gameObject()->GetComponentInChildren<engine::Text>();
+    ui.actionButtonText = action->gameObject()->GetComponentInChildren<engine::Text>(true);
     ui.openAddStockButton = RowButton(row, "Add Stock", 0, 2);
     ui.listedCancelButton = RowButton(row, "Close", 195, 1);
     ui.listedView = view;
