@@ -21,6 +21,9 @@ public:
         DonationBox,
         BlockCollector,
         Quest,
+        NPCTrade,
+        SeedStation,
+        EventWorld,
         Crafting,
         Trade,
         Count
