@@ -46,6 +46,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::BuildVendingPanel(ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
     scene::BuildTradeWindow(*ui);
+    scene::BuildFishingObjects(ui->darkScreen->transform()->parent());
     scene::BuildSignEditor(*ui);
     scene::BuildOnScreenControls(*ui, t);
     engine::Transform* menu = scene::BuildMenuScreen(*ui, t);

@@ -1,5 +1,6 @@
 #include "scene/MessageTable.h"
 
+#include "fishing/FishingManager.h"
 #include "game/GameManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/TradeManager.h"
@@ -72,6 +73,9 @@ std::vector<HandlerRow> Rows() {
         {S::createTrade, "CreateTrade", N::InWorld, &H::CreateTrade},
         {S::addItemToTrade, "AddItemToTrade", N::InWorld, &H::AddItemToTrade},
         {S::removeTrade, "RemoveTrade", N::Any, &H::RemoveTrade},
+        {S::FishingResult, "FishingResult", N::InWorld, &H::FishingResult},
+        {S::fishingLineStart, "FishingLineStart", N::InWorld, &H::FishingLineStart},
+        {S::fishingLineStop, "FishingLineStop", N::InWorld, &H::FishingLineStop},
     };
 }
 
@@ -87,9 +91,6 @@ std::vector<ServerPackets> Unhandled() {
         S::createDialog,
         S::sendNews,
         S::FishingRequest,
-        S::FishingResult,
-        S::fishingLineStart,
-        S::fishingLineStop,
         S::goldParticleEffect,
         S::goldTrailEffect,
         S::deepseaEffect,

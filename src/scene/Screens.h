@@ -29,6 +29,9 @@ void BuildVendingPanel(engine::Transform* hud);
 // The trade window inside the reserved trade screen: the two sides, their
 // four offer slots each, Accept and Cancel, and the trade manager.
 void BuildTradeWindow(UIController& ui);
+// The fishing manager with its status panel (hidden) and the renderer of
+// every player's line, bobber and splashes.
+void BuildFishingObjects(engine::Transform* hud);
 void BuildOnScreenControls(UIController& ui, engine::Transform* root);
 // The menu screen's backdrop and container; the login, world menu and tab
 // builders fill it.

@@ -1,0 +1,38 @@
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "fishing/FishingLineRenderer.h"
+#include "fishing/FishingManager.h"
+#include "scene/Screens.h"
+#include "scene/UiKit.h"
+
+namespace tessera::scene {
+
+void BuildFishingObjects(engine::Transform* hud) {
+    engine::GameObject* lines = engine::GameObject::Create("FishingLineRenderer");
+    auto* renderer = lines->AddComponent<FishingLineRenderer>();
+    // Where the line leaves each rod's drawn tip, from the player's centre.
+    renderer->rodOffsets = {{210, 0.3f, 0.5f}, {212, 0.32f, 0.52f}, {213, 0.34f, 0.54f}, {365, 0.36f, 0.56f}};
+
+    engine::GameObject* root = engine::GameObject::Create("Fishing");
+    root->SetActive(false);
+    auto* manager = root->AddComponent<FishingManager>();
+
+    // A small panel above the quickbar: what the cast is doing and what it caught.
+    engine::RectTransform* panel = TitledPanel("Fishing Panel", hud, {0, -260}, {520, 240}, "Fishing");
+    engine::Transform* t = panel->transform();
+    engine::RectTransform* icon = Place("Result Icon", t, {-180, -10}, {96, 96});
+    auto* image = icon->gameObject()->AddComponent<engine::Image>();
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    manager->resultItemIcon = image;
+    engine::RectTransform* status = Place("Status", t, {50, -10}, {320, 96});
+    manager->statusText =
+        AddLabel(status->gameObject(), "", Style::kSmallSize, Style::kText, engine::TextAnchor::MiddleLeft);
+    manager->closeButton =
+        MakeButton("Close", t, {0, 34}, {180, 56}, "Close", 1, Style::kSmallSize, {0.5f, 0.0f});
+    manager->fishingPanel = panel->gameObject();
+    panel->gameObject()->SetActive(false);
+    root->SetActive(true);
+}
+
+}  // namespace tessera::scene
