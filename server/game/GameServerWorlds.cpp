@@ -5,6 +5,7 @@
 #include "protocol/ClientPackets.h"
 #include "protocol/Compress.h"
 #include "protocol/ServerPackets.h"
+#include "server/game/EffectItems.h"
 #include "server/game/GameServer.h"
 #include "server/game/TextRules.h"
 
@@ -254,6 +255,10 @@ void GameServer::HandleEffect(Client& c, int messageID, Packet& p) {
     LoadedWorld* lw = WorldOf(c);
     if (it == kPayload.end() || !lw) return;
     if (p.UnreadLength() != it->second) throw PacketError("Could not read value of type 'byte[]'!");
+    // Only the effects of what the sender has on; checked before the budget,
+    // so refused messages do not spend it.
+    const int item = EffectItem(messageID);
+    if (std::find(c.clothes.begin(), c.clothes.end(), item) == c.clothes.end()) return;
     if (!c.effectLimit.Allow(Now())) return;
     int length = messageID == 45 ? 8 : it->second;
     Packet::Bytes payload = p.ReadBytes(length);

@@ -65,6 +65,8 @@ public:
     static inline std::map<int, engine::Ref<PlayerManager>> players;
     // The local player's body material (scene data).
     std::shared_ptr<engine::PhysicsMaterial2D> physicsMaterial2D;
+    // The parent of nearly every effect object; set by the scene.
+    engine::Ref<engine::GameObject> effects;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,5 +1,6 @@
 #include "scene/MessageTable.h"
 
+#include "effects/EffectHandlers.h"
 #include "fishing/FishingManager.h"
 #include "game/GameManager.h"
 #include "inventory/InventoryManager.h"
@@ -73,6 +74,23 @@ std::vector<HandlerRow> Rows() {
         {S::createTrade, "CreateTrade", N::InWorld, &H::CreateTrade},
         {S::addItemToTrade, "AddItemToTrade", N::InWorld, &H::AddItemToTrade},
         {S::removeTrade, "RemoveTrade", N::Any, &H::RemoveTrade},
+        {S::goldParticleEffect, "GoldParticleEffect", N::InWorld, &H::GoldParticleEffect},
+        {S::goldTrailEffect, "GoldTrailEffect", N::InWorld, &H::GoldTrailEffect},
+        {S::deepseaEffect, "DeepseaEffect", N::InWorld, &H::DeepseaEffect},
+        {S::flameEffect, "FlameEffect", N::InWorld, &H::FlameEffect},
+        {S::tridentThrow, "TridentThrow", N::InWorld, &H::TridentThrow},
+        {S::colossalSlam, "ColossalSlam", N::InWorld, &H::ColossalSlam},
+        {S::goldenBolt, "GoldenBolt", N::InWorld, &H::GoldenBolt},
+        {S::phoenixSickle, "PhoenixSickle", N::InWorld, &H::PhoenixSickle},
+        {S::voidScythe, "VoidScythe", N::InWorld, &H::VoidScythe},
+        {S::flameSword, "FlameSword", N::InWorld, &H::FlameSword},
+        {S::celestialWing, "CelestialWing", N::InWorld, &H::CelestialWing},
+        {S::lightningBullet, "LightningBullet", N::InWorld, &H::LightningBullet},
+        {S::lightningTrail, "LightningTrail", N::InWorld, &H::LightningTrail},
+        {S::cyberSword, "CyberSword", N::InWorld, &H::CyberSword},
+        {S::cometScythe, "CometScythe", N::InWorld, &H::CometScythe},
+        {S::legendaryWing, "LegendaryWing", N::InWorld, &H::LegendaryWing},
+        {S::thorHammer, "ThorHammer", N::InWorld, &H::ThorHammer},
         {S::FishingResult, "FishingResult", N::InWorld, &H::FishingResult},
         {S::fishingLineStart, "FishingLineStart", N::InWorld, &H::FishingLineStart},
         {S::fishingLineStop, "FishingLineStop", N::InWorld, &H::FishingLineStop},
@@ -91,31 +109,14 @@ std::vector<ServerPackets> Unhandled() {
         S::createDialog,
         S::sendNews,
         S::FishingRequest,
-        S::goldParticleEffect,
-        S::goldTrailEffect,
-        S::deepseaEffect,
-        S::flameEffect,
-        S::tridentThrow,
-        S::colossalSlam,
-        S::goldenBolt,
         S::npcTradeResult,
-        S::phoenixSickle,
         S::seedStationTradeResult,
         S::storageBoxData,
         S::smokehouseData,
         S::questData,
         S::displayBlockData,
         S::donationBoxData,
-        S::voidScythe,
-        S::flameSword,
         S::blockCollectorData,
-        S::celestialWing,
-        S::lightningBullet,
-        S::lightningTrail,
-        S::cyberSword,
-        S::cometScythe,
-        S::legendaryWing,
-        S::thorHammer,
     };
 }
 

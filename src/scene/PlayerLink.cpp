@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "effects/EffectTriggers.h"
 #include "players/PlayerServices.h"
 #include "scene/Screens.h"
 #include "ui/UIController.h"
@@ -10,7 +11,7 @@ namespace tessera::scene {
 
 namespace {
 
-// What the players ask of the world's pickups.
+// What the players ask of the chat, the world's pickups and the worn items' effects.
 class WorldPlayerServices final : public PlayerServices {
 public:
     void AppendChatLine(const std::string& line) override {
@@ -18,6 +19,12 @@ public:
     }
     void RemoveChatBubble(int playerID) override {
         if (UIController* ui = UIController::instance) ui->RemoveChatBubble(playerID);
+    }
+    void ItemTrail(int itemID, bool moving, engine::Vector2 first, engine::Vector2 second) override {
+        effects::PlayAura(itemID, moving, first, second);
+    }
+    void WeaponEffect(int itemID, engine::Vector2 from, engine::Vector2 to) override {
+        effects::PlayWeapon(itemID, from, to);
     }
     bool HasDroppedItem(int droppedID) override {
         const WorldManager* wm = WorldManager::instance;

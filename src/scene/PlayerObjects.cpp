@@ -199,7 +199,9 @@ void BuildPlayerObjects(GameManager& game) {
         game.physicsMaterial2D =
             std::make_shared<engine::PhysicsMaterial2D>(engine::PhysicsMaterial2D{0.0f, 0.0f});
     PlayerTemplates::Install(std::make_unique<SceneTemplates>());
-    EffectPlayer::Install(std::make_unique<SceneEffects>(engine::GameObject::Create("Effects")));
+    engine::GameObject* effects = engine::GameObject::Create("Effects");
+    game.effects = effects;
+    EffectPlayer::Install(std::make_unique<SceneEffects>(effects));
 }
 
 void BuildPlayerMenu(UIController& ui) {

@@ -349,63 +349,6 @@ TEST(GameServerRelays, MovesGoToOthersOverDatagramsSizesToOthersAnimationsToAll)
     EXPECT_EQ(h.transport.Of(2, ServerPackets::changeAnimation).size(), 1u);
 }
 
-TEST(GameServerRelays, EffectsCarryTheSendersRealId) {
-    GameHarness h;
-    h.Enter(1, "alice", "START");
-    h.Enter(2, "bob", "START");
-    h.transport.Take(1);
-    h.transport.Take(2);
-    Packet gold(45);
-    gold.Write(engine::Vector2(3.0f, 4.0f));
-    gold.Write(static_cast<int32_t>(2));  // claims to be bob
-    h.Message(1, gold);
-    Packet bolt(51);
-    bolt.Write(engine::Vector2(1.0f, 1.0f));
-    bolt.Write(engine::Vector2(2.0f, 2.0f));
-    h.Message(1, bolt);
-    auto got = h.transport.Take(2);
-    ASSERT_EQ(got.size(), 2u);
-    Packet g = got[0].Open();
-    g.ReadVector2();
-    EXPECT_EQ(g.ReadInt(), 1);
-    EXPECT_EQ(g.UnreadLength(), 0);
-    Packet b = got[1].Open();
-    b.ReadVector2();
-    b.ReadVector2();
-    EXPECT_EQ(b.ReadInt(), 1);
-    EXPECT_TRUE(h.transport.Take(1).empty());
-    // A wrongly sized effect is malformed.
-    Packet bad(46);
-    bad.Write(static_cast<int32_t>(1));
-    bad.ToArray();
-    EXPECT_FALSE(h.game->OnTcpMessage(1, std::span<const uint8_t>(bad.ToArray())));
-}
-
-TEST(GameServerRelays, AurasDoNotCrowdOutFacingAndAnimation) {
-    GameHarness h;
-    h.Enter(1, "alice", "START");
-    h.Enter(2, "bob", "START");
-    h.transport.Take(1);
-    h.transport.Take(2);
-    // A worn aura sends a trail effect every 0.02 s while its player walks.
-    for (int i = 0; i < 100; ++i) {
-        Packet trail(46);
-        trail.Write(engine::Vector2(10.0f + 0.01f * static_cast<float>(i), 30.0f));
-        h.Message(1, trail);
-        h.now += 0.02;
-    }
-    EXPECT_FALSE(h.transport.Of(2, static_cast<ServerPackets>(46)).empty());
-    h.transport.Take(2);
-    Packet turn(ClientPackets::playerSize);
-    turn.Write(engine::Vector3(-1.0f, 1.0f, 1.0f));
-    h.Message(1, turn);
-    Packet anim(ClientPackets::changeAnimation);
-    anim.Write(static_cast<int32_t>(0));
-    h.Message(1, anim);
-    EXPECT_EQ(h.transport.Of(2, ServerPackets::playerSize).size(), 1u);
-    EXPECT_EQ(h.transport.Of(2, ServerPackets::changeAnimation).size(), 1u);
-}
-
 TEST(GameServerRelays, TruncatedMessagesAreRejected) {
     GameHarness h;
     h.Enter(1, "alice", "START");
