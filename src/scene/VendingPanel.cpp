@@ -12,7 +12,7 @@ using engine::Vector2;
 
 namespace {
 
-constexpr Vector2 kPanelSize{640, 560};
+constexpr Vector2 kPanelSize{700, 500};
 constexpr float kBoxSize = 150.0f;
 constexpr Vector2 kButtonSize{180, 64};
 
@@ -32,7 +32,7 @@ void Caption(engine::Transform* view, Vector2 pos, const std::string& caption) {
 void BuildEmptyView(VendingMachineUI& ui, engine::Transform* panel) {
     engine::GameObject* view = MakePanelView("Empty View", panel);
     engine::Transform* t = view->transform();
-    engine::RectTransform* message = Place("Message", t, {0, 40}, {560, 120});
+    engine::RectTransform* message = Place("Message", t, {0, 60}, {620, 120});
     ui.emptyText = AddLabel(message->gameObject(), "Loading...", Style::kBodySize, Style::kText,
                             engine::TextAnchor::MiddleCenter);
     engine::Transform* row = ButtonRow(t);
@@ -44,15 +44,15 @@ void BuildEmptyView(VendingMachineUI& ui, engine::Transform* panel) {
 void BuildAddItemView(VendingMachineUI& ui, engine::Transform* panel) {
     engine::GameObject* view = MakePanelView("Add Item View", panel);
     engine::Transform* t = view->transform();
-    ui.selectItemBoxButton = MakeItemBox("Item Box", t, {-170, 60}, kBoxSize, ui.selectItemBoxIcon);
+    ui.selectItemBoxButton = MakeItemBox("Item Box", t, {-200, 60}, kBoxSize, ui.selectItemBoxIcon);
     engine::Text* hint =
-        MakePanelLine("Hint", t, {-170, -42}, {250, 36}, Style::kSmallSize - 4, Style::kMuted);
+        MakePanelLine("Hint", t, {-200, -42}, {250, 36}, Style::kSmallSize - 4, Style::kMuted);
     hint->alignment = engine::TextAnchor::MiddleCenter;
     hint->SetText("Tap, then pick an item");
-    Caption(t, {110, 132}, "Count");
-    ui.countInput = MakeField("Count", t, {110, 92}, {300, 60}, "How many");
-    Caption(t, {110, 36}, "Price in World Keys");
-    ui.priceInput = MakeField("Price", t, {110, -4}, {300, 60}, "Keys per item");
+    Caption(t, {120, 150}, "Count");
+    ui.countInput = MakeField("Count", t, {120, 110}, {320, 60}, "How many");
+    Caption(t, {120, 54}, "Price in World Keys");
+    ui.priceInput = MakeField("Price", t, {120, 14}, {320, 60}, "Keys per item");
     engine::Transform* row = ButtonRow(t);
     ui.acceptButton = RowButton(row, "List Item", -100, 0);
     ui.addItemCancelButton = RowButton(row, "Cancel", 100, 1);
@@ -63,14 +63,14 @@ void BuildListedView(VendingMachineUI& ui, engine::Transform* panel) {
     engine::GameObject* view = MakePanelView("Listed View", panel);
     engine::Transform* t = view->transform();
     engine::Ref<engine::Image> icon;
-    MakeItemBox("Item", t, {-190, 60}, kBoxSize, icon)->interactable = false;
+    MakeItemBox("Item", t, {-215, 60}, kBoxSize, icon)->interactable = false;
     ui.listedItemIcon = icon;
     ui.listedItemNameText =
-        MakePanelLine("Name", t, {90, 126}, {360, 44}, Style::kBodySize, Style::kText, true);
-    ui.listedCountText = MakePanelLine("Count", t, {90, 80}, {360, 36}, Style::kSmallSize, Style::kText);
-    ui.listedPriceText = MakePanelLine("Price", t, {90, 40}, {360, 36}, Style::kSmallSize, Style::kText);
+        MakePanelLine("Name", t, {110, 130}, {440, 44}, Style::kBodySize, Style::kText, true);
+    ui.listedCountText = MakePanelLine("Count", t, {110, 84}, {440, 36}, Style::kSmallSize, Style::kText);
+    ui.listedPriceText = MakePanelLine("Price", t, {110, 44}, {440, 36}, Style::kSmallSize, Style::kText);
     ui.listedProceedsText =
-        MakePanelLine("Earnings", t, {90, 0}, {360, 36}, Style::kSmallSize, Style::kAccent);
+        MakePanelLine("Earnings", t, {110, 4}, {440, 36}, Style::kSmallSize, Style::kAccent);
     engine::Transform* row = ButtonRow(t);
     engine::Button* action = RowButton(row, "Buy", -195, 0);
     ui.actionButton = action;
@@ -83,7 +83,7 @@ void BuildListedView(VendingMachineUI& ui, engine::Transform* panel) {
 void BuildEarningsView(VendingMachineUI& ui, engine::Transform* panel) {
     engine::GameObject* view = MakePanelView("Earnings View", panel);
     engine::Transform* t = view->transform();
-    engine::RectTransform* message = Place("Earnings", t, {0, 40}, {560, 120});
+    engine::RectTransform* message = Place("Earnings", t, {0, 60}, {620, 120});
     ui.earningsText = AddLabel(message->gameObject(), "", Style::kBodySize, Style::kAccent,
                                engine::TextAnchor::MiddleCenter, true);
     engine::Transform* row = ButtonRow(t);
@@ -96,12 +96,12 @@ void BuildAddStockView(VendingMachineUI& ui, engine::Transform* panel) {
     engine::GameObject* view = MakePanelView("Add Stock View", panel);
     engine::Transform* t = view->transform();
     engine::Ref<engine::Image> icon;
-    MakeItemBox("Item", t, {-190, 60}, kBoxSize, icon)->interactable = false;
+    MakeItemBox("Item", t, {-215, 60}, kBoxSize, icon)->interactable = false;
     ui.addStockItemIcon = icon;
     ui.addStockItemNameText =
-        MakePanelLine("Name", t, {90, 120}, {360, 44}, Style::kBodySize, Style::kText, true);
-    Caption(t, {90, 70}, "Amount to add");
-    ui.addStockAmountInput = MakeField("Amount", t, {90, 28}, {320, 60}, "How many");
+        MakePanelLine("Name", t, {110, 130}, {440, 44}, Style::kBodySize, Style::kText, true);
+    Caption(t, {110, 80}, "Amount to add");
+    ui.addStockAmountInput = MakeField("Amount", t, {110, 38}, {340, 60}, "How many");
     engine::Transform* row = ButtonRow(t);
     ui.addStockConfirmButton = RowButton(row, "Add", -100, 0);
     ui.addStockCancelButton = RowButton(row, "Cancel", 100, 1);
