@@ -128,9 +128,11 @@ engine::Vector2 FishingLineRenderer::RodTip(int playerID, const engine::GameObje
             if (found) break;
         }
     }
+    // The players are drawn facing right at a positive scale, with the rod
+    // held out in front, so the tip is on the side the player faces.
     const engine::Vector3 at = player.transform()->position();
     const bool facingLeft = player.transform()->localScale().x < 0.0f;
-    return {facingLeft ? at.x + ox : at.x - ox, at.y + oy};
+    return {facingLeft ? at.x - ox : at.x + ox, at.y + oy};
 }
 
 void FishingLineRenderer::StartFishingForPlayer(int playerID, engine::Vector2 waterPos,

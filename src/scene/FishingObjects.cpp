@@ -10,8 +10,10 @@ namespace tessera::scene {
 void BuildFishingObjects(engine::Transform* hud) {
     engine::GameObject* lines = engine::GameObject::Create("FishingLineRenderer");
     auto* renderer = lines->AddComponent<FishingLineRenderer>();
-    // Where the line leaves each rod's drawn tip, from the player's centre.
-    renderer->rodOffsets = {{210, 0.3f, 0.5f}, {212, 0.32f, 0.52f}, {213, 0.34f, 0.54f}, {365, 0.36f, 0.56f}};
+    // Where the line leaves the drawn tip of the rod in the player's hand,
+    // from the player's centre; every rod is drawn the same size.
+    for (int rod : FishingManager::kRodIDs)
+        renderer->rodOffsets.push_back({rod, 0.37f, 0.1f});
 
     engine::GameObject* root = engine::GameObject::Create("Fishing");
     root->SetActive(false);

@@ -367,6 +367,16 @@ TEST_F(FishingTest, OtherPlayersLinesFollowThemAndGoWithThem) {
     EXPECT_FLOAT_EQ(lr->GetPosition(0).x, lines->RodTip(kOther, *other->gameObject()).x)
         << "the line follows";
 
+    // A worn rod with its own tip offset moves where the line starts.
+    const auto rod =
+        std::find_if(lines->rodOffsets.begin(), lines->rodOffsets.end(),
+                     [](const FishingLineRenderer::RodTipOffset& r) { return r.rodItemID == kRod; });
+    ASSERT_NE(rod, lines->rodOffsets.end());
+    other->clothes[6] = kRod;
+    scene.Step();
+    EXPECT_FLOAT_EQ(lr->GetPosition(0).x, 4.0f + rod->offsetX);
+    EXPECT_FLOAT_EQ(lr->GetPosition(0).y, 5.0f + rod->offsetY);
+
     LineStop(kOther);
     scene.Step();
     EXPECT_FALSE(lines->activeFishingVisuals.contains(kOther));
@@ -430,7 +440,8 @@ TEST(FishingLineShape, TheRodTipSitsBesideThePlayerByFacingAndHalfAUnitAbove) {
     for (float facing : {1.0f, -1.0f}) {
         player->transform()->SetLocalScale({facing, 1.0f, 1.0f});
         const engine::Vector2 tip = renderer->RodTip(99, *player);
-        EXPECT_FLOAT_EQ(tip.x, facing < 0 ? 10.3f : 9.7f);
+        // The rod is held out in front, on the side the player faces.
+        EXPECT_FLOAT_EQ(tip.x, facing < 0 ? 9.7f : 10.3f);
         EXPECT_FLOAT_EQ(tip.y, 5.5f);
     }
 }
