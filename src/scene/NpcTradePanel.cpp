@@ -71,7 +71,10 @@ void BuildNPCTradePanel(engine::Transform* hud) {
 
     engine::RectTransform* panel = TitledPanel("NPC Trade Panel", hud, {-330, 60}, {640, 740}, "NPC Trader");
     engine::Transform* t = panel->transform();
-    engine::RectTransform* list = Place("Trades", t, {0, -104}, {kCardWidth, 3 * kCardHeight + 2 * 12}, kTop);
+    // Three cards below the title line, the first one's top 104 under the panel's top.
+    constexpr float kListHeight = 3 * kCardHeight + 2 * 12;
+    engine::RectTransform* list =
+        Place("Trades", t, {0, -104 - kListHeight / 2}, {kCardWidth, kListHeight}, kTop);
     auto* column = list->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
     column->spacing = 12;
     column->childControlWidth = true;
