@@ -225,14 +225,13 @@ void BlockAnimator::ShowFrame(int index, const std::shared_ptr<engine::Sprite>& 
 DropShadow* BlockAnimator::Shadow() {
     engine::GameObject* go = gameObject();
     if (go == nullptr) return nullptr;
-    const size_t count = go->components().size();
     DropShadow* kept = shadow_.Get();
-    const bool keptGone = !shadow_.id().IsNull() && (kept == nullptr || kept->IsPendingDestroy());
-    if (count != shadowStamp_ || keptGone) {
-        kept = go->GetComponent<DropShadow>();
-        shadow_ = kept;
-        shadowStamp_ = count;
-    }
+    if (kept != nullptr && !kept->IsPendingDestroy()) return kept;
+    const size_t count = go->components().size();
+    if (shadow_.id().IsNull() && count == shadowStamp_) return nullptr;
+    kept = go->GetComponent<DropShadow>();
+    shadow_ = kept;
+    shadowStamp_ = count;
     return kept;
 }
 

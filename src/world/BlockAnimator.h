@@ -65,7 +65,10 @@ private:
     // The object's DropShadow, looked up again only when the object's
     // component list may have changed since the last lookup.
     DropShadow* Shadow();
-    void ForgetShadow() { shadowStamp_ = kNoStamp; }
+    void ForgetShadow() {
+        shadow_.Reset();
+        shadowStamp_ = kNoStamp;
+    }
     void JoinGroup();
     void LeaveGroup();
     void BecomeLeader();
@@ -74,11 +77,11 @@ private:
     Group* group_ = nullptr;
     int groupIndex_ = -1;
 
-    // Shadow() keeps the answer of the last search with the object's
-    // component count at that time. A shadow is added only by appending, so
-    // while the count is unchanged and the kept shadow is alive and not being
-    // destroyed, a fresh search would give the same answer; Configure and
-    // Refresh (every edit and re-skin of the tile) drop it anyway.
+    // Shadow() keeps the answer of the last search. Components are only ever
+    // appended, so a kept shadow that is alive and not being destroyed is still
+    // the first one a search would find; only when the search found none is the
+    // object's component count at that time needed, to notice one added since.
+    // Configure and Refresh (every edit and re-skin of the tile) drop it anyway.
     static constexpr size_t kNoStamp = static_cast<size_t>(-1);
     engine::Ref<DropShadow> shadow_;
     size_t shadowStamp_ = kNoStamp;

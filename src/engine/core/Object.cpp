@@ -1,49 +1,56 @@
 #include "engine/core/Object.h"
 
-#include <memory>
+#include <cstring>
 #include <vector>
 
 namespace engine {
 
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using detail::ObjectSlot;
+using detail::ObjectTable;
 
-// Slots live in fixed pages, so the registry grows by a page at a time instead of
-// doubling (and copying) one array as a large world is built.
-constexpr uint32_t kPageBits = 12;
-constexpr uint32_t kPageSize = 1u << kPageBits;
-
+// The rest of the registry: what only creating and destroying objects reads.
 struct Registry {
-    std::vector<std::unique_ptr<Slot[]>> pages;
-    uint32_t used = 0;  // slots handed out so far
+    uint32_t pageCapacity = 0;  // length of the table's page array
     std::vector<uint32_t> freeList;
     size_t live = 0;
-
-    Slot& At(uint32_t index) { return pages[index >> kPageBits][index & (kPageSize - 1)]; }
 };
 
 Registry& registry() {
-    static Registry r;
-    return r;
+    // Never destroyed, like the table: objects may outlive other statics at exit.
+    static Registry* r = new Registry();
+    return *r;
+}
+
+void AddPage(Registry& r) {
+    ObjectTable& t = detail::g_objectTable;
+    const uint32_t count = (t.used >> ObjectTable::kPageBits) + 1;
+    if (count > r.pageCapacity) {
+        const uint32_t capacity = r.pageCapacity == 0 ? 16 : r.pageCapacity * 2;
+        auto** pages = new ObjectSlot*[capacity]();
+        if (t.pages != nullptr) std::memcpy(pages, t.pages, sizeof(ObjectSlot*) * r.pageCapacity);
+        delete[] t.pages;
+        t.pages = pages;
+        r.pageCapacity = capacity;
+    }
+    t.pages[count - 1] = new ObjectSlot[ObjectTable::kPageSize];
 }
 
 }  // namespace
 
 Object::Object() {
     Registry& r = registry();
+    ObjectTable& t = detail::g_objectTable;
     uint32_t index;
     if (!r.freeList.empty()) {
         index = r.freeList.back();
         r.freeList.pop_back();
     } else {
-        index = r.used++;
-        if ((index >> kPageBits) >= r.pages.size()) r.pages.push_back(std::make_unique<Slot[]>(kPageSize));
+        if ((t.used & (ObjectTable::kPageSize - 1)) == 0) AddPage(r);
+        index = t.used++;
     }
-    Slot& slot = r.At(index);
+    ObjectSlot& slot = t.At(index);
     slot.object = this;
     id_ = {index, slot.generation};
     ++r.live;
@@ -51,20 +58,12 @@ Object::Object() {
 
 Object::~Object() {
     Registry& r = registry();
-    Slot& s = r.At(id_.index);
+    ObjectSlot& s = detail::g_objectTable.At(id_.index);
     s.object = nullptr;
     // Generation 0 means "null", so skip it when the counter wraps.
     if (++s.generation == 0) s.generation = 1;
     r.freeList.push_back(id_.index);
     --r.live;
-}
-
-Object* Object::Resolve(ObjectId id) {
-    if (id.generation == 0) return nullptr;
-    Registry& r = registry();
-    if (id.index >= r.used) return nullptr;
-    const Slot& s = r.At(id.index);
-    return s.generation == id.generation ? s.object : nullptr;
 }
 
 size_t Object::LiveCount() {

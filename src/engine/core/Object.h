@@ -14,6 +14,32 @@ struct ObjectId {
     constexpr bool IsNull() const { return generation == 0; }
 };
 
+class Object;
+
+namespace detail {
+
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+
+// The part of the object registry that resolving an id reads. Slots live in
+// fixed pages, so the registry grows by a page at a time and a slot never
+// moves. Constant-initialised and never destroyed, so ids resolve (to null)
+// even while statics are torn down at exit.
+struct ObjectTable {
+    static constexpr uint32_t kPageBits = 12;
+    static constexpr uint32_t kPageSize = 1u << kPageBits;
+    ObjectSlot** pages = nullptr;
+    uint32_t used = 0;  // slots handed out so far
+
+    ObjectSlot& At(uint32_t index) const { return pages[index >> kPageBits][index & (kPageSize - 1)]; }
+};
+
+inline constinit ObjectTable g_objectTable;
+
+}  // namespace detail
+
 // Base of everything that lives in a scene: game objects and components.
 // Only the main thread creates, reads or destroys objects.
 class Object {
@@ -28,8 +54,14 @@ public:
     // True from the moment Destroy was called on this object (or an owner) until it is gone.
     bool IsPendingDestroy() const { return pendingDestroy_; }
 
-    // The live object with this id, or null once it has been destroyed.
-    static Object* Resolve(ObjectId id);
+    // The live object with this id, or null once it has been destroyed. Inline:
+    // every Ref read on a hot path goes through it.
+    static Object* Resolve(ObjectId id) {
+        const detail::ObjectTable& t = detail::g_objectTable;
+        if (id.generation == 0 || id.index >= t.used) return nullptr;
+        const detail::ObjectSlot& s = t.At(id.index);
+        return s.generation == id.generation ? s.object : nullptr;
+    }
     static size_t LiveCount();
 
 protected:
