@@ -50,8 +50,7 @@ public:
 
 private:
     void Unlist();
-    uint64_t seenVersion_ = 0;
-    // GameManager::dropShadows is far below 2^32 long (one entry per tile and player).
+    uint32_t seenVersion_ = 0;
     bool isStatic_ = false;
     bool isCostume_ = false;
     bool listed_ = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentList.h"
 #include "engine/core/Object.h"
 #include "engine/core/SharedName.h"
 #include "engine/core/Transform.h"
@@ -22,10 +23,11 @@ public:
     // Creates an object in the current scene, under `parent` when given.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
 
+    // First, so that it fills the space the base class leaves after its fields.
+    int layer = 0;
     // Shared texts: objects named or tagged alike hold one pooled copy.
     SharedName name;
     SharedName tag = UntaggedTag();
-    int layer = 0;
 
     Transform* transform() const { return &transform_; }
     Scene* scene() const { return scene_; }
@@ -90,7 +92,7 @@ public:
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
     // The Transform first, then the others in the order added.
-    const std::vector<ComponentPtr>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     GameObject(std::string name, Scene* scene);
     ~GameObject() override;
@@ -110,7 +112,7 @@ private:
     // Part of the object, so that an object is one allocation; declared before the
     // component list, which is destroyed first, so components may read it while they go.
     mutable Transform transform_;
-    std::vector<ComponentPtr> components_;
+    ComponentList components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     // Components that asked for OnTransformChanged; the transform code skips the scan at zero.

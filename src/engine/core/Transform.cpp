@@ -11,7 +11,13 @@ namespace engine {
 
 namespace {
 
-uint64_t g_versionCounter = 0;
+uint32_t g_versionCounter = 0;
+
+uint32_t NextVersion() {
+    // 0 is the version of a transform never marked changed; skip it when the counter wraps.
+    if (++g_versionCounter == 0) ++g_versionCounter;
+    return g_versionCounter;
+}
 
 Transform::Affine Compose(Vector3 position, float degrees, Vector3 scale) {
     float cs = 1.0f;
@@ -83,7 +89,7 @@ void Transform::MarkDirty() {
         if (branch_->dirty) return;
         branch_->dirty = true;
     }
-    version_ = ++g_versionCounter;
+    version_ = NextVersion();
     if (GameObject* go = gameObject(); go && go->transformListeners_ > 0) NotifyListeners(*go);
     if (branch_) {
         for (Transform* child : branch_->children)
@@ -220,7 +226,7 @@ Vector2 Transform::TransformVector(Vector2 local) const {
     return worldMatrix().ApplyVector(local);
 }
 
-uint64_t Transform::version() const {
+uint32_t Transform::version() const {
     // A read leaves a cached transform clean, so its next change is a new version.
     if (branch_) CachedWorld();
     return version_;

@@ -56,7 +56,10 @@ public:
     void SetAsLastSibling();
 
     // Changes whenever the world transform may have changed since it was last read.
-    uint64_t version() const;
+    // Values come from one counter shared by every transform, so two reads of the
+    // same transform compare equal only if it was not marked changed in between
+    // (short of exactly 2^32 changes anywhere between the two reads).
+    uint32_t version() const;
 
     // 2x3 affine world matrix: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
     struct Affine {
@@ -96,13 +99,14 @@ private:
     const std::vector<Transform*>& ChildList() const;
     std::vector<Transform*>& Siblings() const;
 
+    // Ordered by size: an object per tile makes every padding byte count.
+    bool childrenNeedCompaction_ = false;
     Vector3 localPosition_;
     float localRotation_ = 0.0f;
     Vector3 localScale_{1.0f, 1.0f, 1.0f};
-    bool childrenNeedCompaction_ = false;
+    uint32_t version_ = 0;
     Transform* parent_ = nullptr;
     std::unique_ptr<Branch> branch_;
-    uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -62,7 +62,8 @@ struct BodyShape {
     std::vector<b2Vec2> points;
 };
 
-bool SameOutline(const std::vector<BodyShape>& shapes, const std::vector<b2Fixture*>& fixtures) {
+template <typename Fixtures>
+bool SameOutline(const std::vector<BodyShape>& shapes, const Fixtures& fixtures) {
     if (shapes.size() != fixtures.size()) return false;
     constexpr float kTolerance = 1e-6f;
     for (size_t i = 0; i < shapes.size(); ++i) {
@@ -145,19 +146,51 @@ void Collider2D::SetOffset(Vector2 offset) {
     ShapeChanged();
 }
 
+void Collider2D::FixtureList::clear() {
+    if (block_) SetSize(0);
+}
+
+void Collider2D::FixtureList::reserve(size_t n) {
+    if (n <= capacity()) return;
+    auto* grown = new uint64_t[n + 1];
+    const size_t count = size();
+    grown[0] = (uint64_t{n} << 32) | count;
+    if (count > 0) std::copy(begin(), end(), reinterpret_cast<b2Fixture**>(grown + 1));
+    delete[] block_;
+    block_ = grown;
+}
+
+void Collider2D::FixtureList::push_back(b2Fixture* f) {
+    const size_t count = size();
+    if (count == capacity()) reserve(count < 4 ? 4 : count * 2);
+    begin()[count] = f;
+    SetSize(count + 1);
+}
+
+const std::shared_ptr<PhysicsMaterial2D>& Collider2D::sharedMaterial() const {
+    static const std::shared_ptr<PhysicsMaterial2D> none;
+    return material_ ? *material_ : none;
+}
+
 void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
-    material_ = std::move(material);
+    if (!material) {
+        material_.reset();
+    } else if (material_) {
+        *material_ = std::move(material);
+    } else {
+        material_ = std::make_unique<std::shared_ptr<PhysicsMaterial2D>>(std::move(material));
+    }
     ShapeChanged();
 }
 
 float Collider2D::Friction() const {
-    if (material_) return material_->friction;
+    if (material_) return (*material_)->friction;
     if (body_ && body_->sharedMaterial()) return body_->sharedMaterial()->friction;
     return PhysicsMaterial2D{}.friction;
 }
 
 float Collider2D::Bounciness() const {
-    if (material_) return material_->bounciness;
+    if (material_) return (*material_)->bounciness;
     if (body_ && body_->sharedMaterial()) return body_->sharedMaterial()->bounciness;
     return PhysicsMaterial2D{}.bounciness;
 }
@@ -375,7 +408,7 @@ void Collider2D::Rebuild() {
         for (const BodyShape& shape : shapes)
             wanted |= 1u << sideOf(shape.points[0], shape.points[1]);
         unsigned kept = 0;
-        std::erase_if(fixtures_, [&](b2Fixture* f) {
+        fixtures_.erase_if([&](b2Fixture* f) {
             if (f->GetShape()->GetType() == b2Shape::e_edge) {
                 const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
                 const unsigned side = 1u << sideOf(e->m_vertex1, e->m_vertex2);

@@ -50,7 +50,7 @@ public:
     Vector2 offset() const { return offset_; }
     void SetOffset(Vector2 offset);
     // Null falls back to the body's material, then to the default one.
-    const std::shared_ptr<PhysicsMaterial2D>& sharedMaterial() const { return material_; }
+    const std::shared_ptr<PhysicsMaterial2D>& sharedMaterial() const;
     void SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material);
 
     Rigidbody2D* attachedRigidbody() const { return body_; }
@@ -133,13 +133,50 @@ private:
     float Friction() const;
     float Bounciness() const;
 
+    // A collider's Box2D fixtures in one pointer: most tile colliders (the
+    // buried ones) have none, and a vector would cost three words each.
+    class FixtureList {
+    public:
+        FixtureList() = default;
+        ~FixtureList() { delete[] block_; }
+        FixtureList(const FixtureList&) = delete;
+        FixtureList& operator=(const FixtureList&) = delete;
+
+        b2Fixture** begin() const { return block_ ? reinterpret_cast<b2Fixture**>(block_ + 1) : nullptr; }
+        b2Fixture** end() const { return begin() + size(); }
+        size_t size() const { return block_ ? static_cast<uint32_t>(*block_) : 0; }
+        bool empty() const { return size() == 0; }
+        b2Fixture* operator[](size_t i) const { return begin()[i]; }
+        void clear();
+        void reserve(size_t n);
+        void push_back(b2Fixture* f);
+        // Removes the fixtures `drop` answers true for, keeping the others' order.
+        template <typename Drop>
+        void erase_if(Drop&& drop) {
+            b2Fixture** out = begin();
+            for (b2Fixture** in = begin(); in != end(); ++in) {
+                if (!drop(*in)) *out++ = *in;
+            }
+            if (block_) SetSize(static_cast<size_t>(out - begin()));
+        }
+
+    private:
+        size_t capacity() const { return block_ ? static_cast<size_t>(*block_ >> 32) : 0; }
+        void SetSize(size_t n) { *block_ = (*block_ & ~uint64_t{0xffffffff}) | n; }
+        // Null, or the size (low half) and capacity (high half) followed by the fixtures.
+        uint64_t* block_ = nullptr;
+    };
+
     // Ordered by size, so that a world's worth of tiles wastes no padding.
+    bool isTrigger_ = false;
+    bool usedByEffector_ = false;
     std::shared_ptr<PhysicsWorld> world_;
-    std::shared_ptr<PhysicsMaterial2D> material_;
-    std::vector<b2Fixture*> fixtures_;
+    // Held apart: nearly every collider uses its body's or the default material.
+    std::unique_ptr<std::shared_ptr<PhysicsMaterial2D>> material_;
+    FixtureList fixtures_;
     Rigidbody2D* body_ = nullptr;    // attached body, or null when static
     b2Body* fixtureBody_ = nullptr;  // the body fixtures_ live on
-    uint64_t seenVersion_ = 0;
+    uint32_t seenVersion_ = 0;
     Fit fitted_;
     Vector2 offset_;
     int32_t tileX_ = 0;
@@ -147,8 +184,6 @@ private:
     int listIndex_ = -1;   // in the world's static list
     int queueIndex_ = -1;  // in the world's rebuild queue
 
-    bool isTrigger_ = false;
-    bool usedByEffector_ = false;
     bool joined_ = false;
     bool shapesDirty_ = true;  // the fixtures do not match the outline and settings
     bool mergeable_ = false;

@@ -7,11 +7,18 @@ namespace engine {
 namespace {
 
 // Outlines shared by every collider that uses them. The first few distinct
-// outlines set are kept for the run; later ones are owned by their collider.
-// Main thread only, like every component.
+// outlines set are kept for the run; later ones are owned by their collider,
+// which tells the two apart by looking here. Main thread only, like every
+// component; never destroyed, since colliders may outlive other statics at exit.
+constexpr size_t kShared = 8;
+
+std::vector<std::unique_ptr<const std::vector<Vector2>>>& Pool() {
+    static auto* pool = new std::vector<std::unique_ptr<const std::vector<Vector2>>>();
+    return *pool;
+}
+
 const std::vector<Vector2>* Shared(const std::vector<Vector2>& points) {
-    static constexpr size_t kShared = 8;
-    static std::vector<std::unique_ptr<const std::vector<Vector2>>> pool;
+    auto& pool = Pool();
     for (const auto& p : pool) {
         if (*p == points) return p.get();
     }
@@ -20,14 +27,26 @@ const std::vector<Vector2>* Shared(const std::vector<Vector2>& points) {
     return pool.back().get();
 }
 
+bool IsShared(const std::vector<Vector2>* points) {
+    for (const auto& p : Pool()) {
+        if (p.get() == points) return true;
+    }
+    return false;
+}
+
+// Lets go of an outline unless it is one of the shared ones.
+void Drop(const std::vector<Vector2>* points) {
+    if (points != nullptr && !IsShared(points)) delete points;
+}
+
 }  // namespace
 
 EdgeCollider2D::EdgeCollider2D() : points_(Shared({{-0.5f, 0.0f}, {0.5f, 0.0f}})) {
-    if (points_ == nullptr) {
-        own_ =
-            std::make_unique<const std::vector<Vector2>>(std::vector<Vector2>{{-0.5f, 0.0f}, {0.5f, 0.0f}});
-        points_ = own_.get();
-    }
+    if (points_ == nullptr) points_ = new const std::vector<Vector2>{{-0.5f, 0.0f}, {0.5f, 0.0f}};
+}
+
+EdgeCollider2D::~EdgeCollider2D() {
+    Drop(points_);
 }
 
 bool EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
@@ -36,13 +55,10 @@ bool EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     }
     if (points == *points_) return true;
-    if (const std::vector<Vector2>* shared = Shared(points)) {
-        points_ = shared;
-        own_.reset();
-    } else {
-        own_ = std::make_unique<const std::vector<Vector2>>(std::move(points));
-        points_ = own_.get();
-    }
+    const std::vector<Vector2>* previous = points_;
+    const std::vector<Vector2>* shared = Shared(points);
+    points_ = shared != nullptr ? shared : new const std::vector<Vector2>(std::move(points));
+    Drop(previous);
     ShapeChanged();
     return true;
 }

@@ -13,6 +13,7 @@ namespace engine {
 class EdgeCollider2D final : public Collider2D {
 public:
     EdgeCollider2D();
+    ~EdgeCollider2D() override;
 
     const std::vector<Vector2>& points() const { return *points_; }
     // Fewer than two points (or points that are not finite) leave the outline unchanged.
@@ -27,9 +28,8 @@ protected:
 
 private:
     // The outline in use: one of a few shared ones (a world of tiles repeats
-    // the same ring tens of thousands of times) or own_.
+    // the same ring tens of thousands of times), or one this collider owns.
     const std::vector<Vector2>* points_;
-    std::unique_ptr<const std::vector<Vector2>> own_;
 };
 
 }  // namespace engine

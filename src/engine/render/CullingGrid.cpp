@@ -66,7 +66,9 @@ void CullingGrid::MarkDirty(Renderer* renderer) {
     int slot = renderer->cullSlot_;
     if (slot < 0) return;
     ToDynamic(slot);
-    entries_[static_cast<size_t>(slot)].stillFrames = 0;
+    Entry& e = entries_[static_cast<size_t>(slot)];
+    e.stillFrames = 0;
+    e.stamp = 0;  // refreshed at the next query, whatever the versions say
 }
 
 void CullingGrid::Unlink(int slot) {
@@ -121,7 +123,7 @@ void CullingGrid::ToGrid(int slot) {
 bool CullingGrid::Refresh(Entry& e) {
     Renderer* r = e.renderer;
     if (!e.transform) e.transform = r->transform();
-    uint64_t tv = e.transform ? e.transform->version() : 0;
+    uint32_t tv = e.transform ? e.transform->version() : 0;
     if (tv == e.transformVersion && r->boundsVersion_ == e.boundsVersion && !r->boundsChangeEveryFrame() &&
         e.stamp != 0)
         return false;

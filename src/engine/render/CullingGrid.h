@@ -48,8 +48,8 @@ private:
         Renderer* renderer = nullptr;
         const Transform* transform = nullptr;  // the renderer's, kept to check movement cheaply
         Rect bounds;
-        uint64_t transformVersion = 0;
-        uint32_t boundsVersion = 0;
+        uint32_t transformVersion = 0;
+        uint16_t boundsVersion = 0;
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // covered cells, inclusive
         int dynamicIndex = -1;
         uint32_t stamp = 0;

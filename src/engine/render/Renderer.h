@@ -7,7 +7,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Rect.h"
-#include "engine/core/SharedName.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 
@@ -30,11 +29,15 @@ struct RenderView {
 // Base of everything drawn in the world: sorting layer by name, sorting order and material.
 // Draw order is sorting layer value, then sorting order, then creation order.
 class Renderer : public Component {
+    // First, so that it fills the space the base class leaves after its fields:
+    // the sorting layer's name as an index into a table of the names renderers use.
+    uint16_t sortingLayerId_ = 0;
+
 public:
     Renderer();
     ~Renderer() override;
 
-    const std::string& sortingLayerName() const { return sortingLayerName_; }
+    const std::string& sortingLayerName() const;
     void SetSortingLayerName(std::string name);
     int sortingLayerValue() const;
     int sortingOrder = 0;
@@ -56,9 +59,6 @@ public:
     // Renderers whose bounds are never cached (they change without their transform moving).
     virtual bool boundsChangeEveryFrame() const { return false; }
 
-    // Every live renderer, in no particular order (the render system keeps its own cache).
-    static const std::vector<Renderer*>& all();
-
 protected:
     // Tells the culling cache that worldBounds() changed without the transform moving.
     void MarkBoundsDirty();
@@ -66,21 +66,20 @@ protected:
 private:
     friend class RenderSystem;
     friend class CullingGrid;
-    void Unregister();
     int cullSlot_ = -1;
 
     static const std::shared_ptr<Material>& NoMaterial();
 
     // Renderers are made by the ten thousand (one per tile and shadow) and
-    // nearly all draw with the default material and layer: the layer name is
-    // shared and a material, when set, is held apart.
-    SharedName sortingLayerName_ = "Default";
-    mutable int cachedLayerValue_ = 0;
-    mutable unsigned cachedLayerVersion_ = 0;
+    // nearly all draw with the default material and layer: the layer is a
+    // small index and a material, when set, is held apart.
     std::unique_ptr<std::shared_ptr<Material>> material_;
-    uint64_t creationNumber_;
-    int registryIndex_ = -1;
-    uint32_t boundsVersion_ = 0;
+    // 32 bits: a run would have to make billions of renderers for the draw
+    // order of equal keys to wrap.
+    uint32_t creationNumber_;
+    // Compared for equality by the culling cache, which is also told of every
+    // change (MarkBoundsDirty) and then refreshes anyway, so a wrap hides nothing.
+    uint16_t boundsVersion_ = 0;
 };
 
 }  // namespace engine

@@ -62,6 +62,21 @@ struct ShownSprites {
     }
 };
 
+// Whether two sprites are drawn over the same local rectangle, so that
+// swapping one for the other leaves the renderer's bounds as they were. A
+// sprite's texture, rectangle, pivot and scale are fixed when it is made, and
+// its local bounds follow from the size, pivot and scale alone; comparing
+// those spares the division on the path of every animated tile.
+bool SameBounds(const Sprite* a, const Sprite* b) {
+    if (a == b) return true;
+    const bool drawnA = a != nullptr && a->texture() != nullptr;
+    const bool drawnB = b != nullptr && b->texture() != nullptr;
+    if (!drawnA || !drawnB) return drawnA == drawnB;
+    return a->rect().width == b->rect().width && a->rect().height == b->rect().height &&
+           a->pivot().x == b->pivot().x && a->pivot().y == b->pivot().y &&
+           a->pixelsPerUnit() == b->pixelsPerUnit();
+}
+
 ShownSprites& Table() {
     // Never destroyed: renderers of a scene torn down during exit still let go of their sprites.
     static ShownSprites* table = new ShownSprites();
@@ -85,19 +100,23 @@ size_t SpriteRenderer::shownSpriteCount() {
 
 void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) {
     if (sprite == *sprite_) return;
+    const bool sameBounds = SameBounds(sprite.get(), sprite_->get());
     const std::shared_ptr<Sprite>* previous = sprite_;
     sprite_ = Table().Hold(std::move(sprite));
     Table().Release(previous);
-    MarkBoundsDirty();
+    // Animated tiles swap between sprites of one size every few frames; the
+    // culling cache only needs telling when the drawn rectangle changes.
+    if (!sameBounds) MarkBoundsDirty();
 }
 
 void SpriteRenderer::ShowSpriteOf(const SpriteRenderer& other) {
     if (sprite_ == other.sprite_) return;
+    const bool sameBounds = SameBounds(other.sprite_->get(), sprite_->get());
     Table().Share(other.sprite_);
     const std::shared_ptr<Sprite>* previous = sprite_;
     sprite_ = other.sprite_;
     Table().Release(previous);
-    MarkBoundsDirty();
+    if (!sameBounds) MarkBoundsDirty();
 }
 
 void SpriteRenderer::SetFlipX(bool value) {

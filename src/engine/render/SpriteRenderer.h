@@ -15,6 +15,10 @@ namespace engine {
 // pointer of its own: it points at one entry of a table of shown sprites (main thread only) that
 // keeps each sprite alive while any renderer shows it.
 class SpriteRenderer : public Renderer {
+    // First, so that they fill the space the base class leaves after its fields.
+    bool flipX_ = false;
+    bool flipY_ = false;
+
 public:
     SpriteRenderer();
     explicit SpriteRenderer(std::shared_ptr<Sprite> sprite);
@@ -46,8 +50,6 @@ public:
 private:
     // Never null: the table's entry, or an empty pointer shared by renderers without a sprite.
     const std::shared_ptr<Sprite>* sprite_;
-    bool flipX_ = false;
-    bool flipY_ = false;
 };
 
 }  // namespace engine

@@ -60,6 +60,50 @@ TEST_F(CullingTest, ChangingTheSpriteIsSeenAtOnce) {
     EXPECT_EQ(Drawn(), 1);
 }
 
+// Swapping in a sprite of the same size keeps a still renderer where the cache
+// filed it (animated tiles do this every few frames) and is drawn at once; a
+// sprite of another size is seen at once, through either way of setting it.
+TEST_F(CullingTest, ASpriteSwapIsDrawnAtOnceAndOnlyAResizeUnsettlesTheRenderer) {
+    struct Case {
+        const char* what;
+        bool shareEntry;  // ShowSpriteOf another renderer instead of SetSprite
+        bool wider;
+    };
+    const Case cases[] = {
+        {"SetSprite, same size", false, false},
+        {"ShowSpriteOf, same size", true, false},
+        {"SetSprite, wider", false, true},
+        {"ShowSpriteOf, wider", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The wider sprite reaches into the view from outside it; the square is in view.
+        auto* r = AddSprite("tile", Square(engine::Color::red()), {c.wider ? 20.0f : 0.0f, 0, 0});
+        const auto next =
+            c.wider ? engine::Sprite::Create(Solid(400, 10, engine::Color::blue()), {0.5f, 0.5f}, 10)
+                    : Square(engine::Color::blue());
+        auto* source = AddSprite("source", next, {500, 0, 0});
+        Settle();
+        ASSERT_EQ(CullingGrid::Instance().dynamicCount(), 0u);
+        if (c.shareEntry) {
+            r->ShowSpriteOf(*source);
+        } else {
+            r->SetSprite(next);
+        }
+        EXPECT_EQ(r->sprite(), next);
+        if (c.wider) {
+            EXPECT_EQ(Drawn(), 1);
+        } else {
+            EXPECT_EQ(CullingGrid::Instance().dynamicCount(), 0u);
+            Frame();
+            EXPECT_TRUE(Near(At(100, 50), {0, 0, 255})) << At(100, 50);
+        }
+        engine::Destroy(r->gameObject());
+        engine::Destroy(source->gameObject());
+        scene.Step(1);
+    }
+}
+
 TEST_F(CullingTest, DestroyedAndDeactivatedRenderersLeaveTheGrid) {
     auto* a = AddSprite("a", Square(engine::Color::red()), {0, 0, 0});
     auto* b = AddSprite("b", Square(engine::Color::red()), {1, 0, 0});
