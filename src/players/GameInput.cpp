@@ -18,7 +18,9 @@
 #include "players/PlayerManager.h"
 #include "players/PlayerServices.h"
 #include "players/Players.h"
+#include "ui/EscapeClosable.h"
 #include "ui/UIController.h"
+#include "world/RainbowStripper.h"
 #include "world/WorldManager.h"
 
 namespace tessera {
@@ -100,7 +102,9 @@ void GameInput::Update() {
     using engine::Input;
     const double now = engine::Time::time;
     UIController* ui = UIController::instance;
-    if (Input::GetKeyDown(engine::KeyCode::Escape) && ui && ui->inGameMenu &&
+    // Escape closes what is open on top; with nothing open in a world, it
+    // brings up the in-game menu.
+    if (Input::GetKeyDown(engine::KeyCode::Escape) && ui && !CloseTopmost(*ui) && ui->inGameMenu &&
         !(ui->MenuScreen && ui->MenuScreen->activeInHierarchy()))
         ui->SetActive(ui->inGameMenu.Get());
     if (isHoldingPunchButton && now > punchNextTime) {
@@ -247,7 +251,12 @@ void GameInput::OpenPlayerMenu(const PlayerManager& player) {
     ui->SetActive(menu);
     const std::string icon = " <sprite=" + std::to_string(player.accountLevel) + ">";
     if (auto* t = TextNamed(menu, "Rank")) t->SetText(RankName(player.accountLevel) + icon);
-    if (auto* t = TextNamed(menu, "Name")) t->SetText(player.username + icon);
+    if (auto* t = TextNamed(menu, "Name")) {
+        if (auto* display = t->GetComponent<StripRainbowDisplay>())
+            display->Show(player.username, icon);
+        else
+            t->SetText(player.username + icon);
+    }
     if (auto* t = TextNamed(menu, "Bio")) t->SetText(player.bio);
     if (auto* t = TextNamed(menu, "Level"))
         t->SetText("Level " + std::to_string(player.level) + " <sprite=0>");

@@ -1,6 +1,8 @@
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 #include "world/CameraManager.h"
 
 namespace tessera::scene {
@@ -37,6 +39,35 @@ void BuildZoomButtons(engine::Transform* hud) {
         ->onClick.AddListener([] {
             if (CameraManager::instance) CameraManager::instance->ZoomOut();
         });
+}
+
+// Every key and button in one short page, reached from the in-game menu;
+// Back returns to the menu.
+engine::GameObject* BuildControlsPage(UIController& ui, engine::Transform* hud,
+                                      engine::Ref<engine::GameObject> menu) {
+    engine::RectTransform* page = TitledPanel("Controls Page", hud, {0, 0}, {820, 640}, "Controls");
+    engine::RectTransform* body = Place("Keys", page->transform(), {0, -110}, {720, 400}, kTop);
+    AddLabel(body->gameObject(),
+             "<b>Move</b>  A / D or the arrow keys\n"
+             "<b>Jump</b>  W or Space (hold to swim up)\n"
+             "<b>Punch or place</b>  click or hold on a tile\n"
+             "<b>Use a block</b>  pick the wrench, then click the block\n"
+             "<b>Chat</b>  Enter, type, Enter again\n"
+             "<b>Inventory</b>  the Items button\n"
+             "<b>Zoom</b>  mouse wheel or the + and \u2212 buttons\n"
+             "<b>Menu</b>  Escape or the Menu button; Escape closes the top window\n"
+             "<b>F3</b>  frame times    <b>F4</b>  colliders",
+             Style::kSmallSize, Style::kText, engine::TextAnchor::UpperLeft);
+    UIController* controller = &ui;
+    const engine::Ref<engine::GameObject> pageRef = page->gameObject();
+    MakeButton("Back", page->transform(), {0, 48}, {300, 72}, "Back", 2, Style::kBodySize, {0.5f, 0.0f})
+        ->onClick.AddListener([controller, pageRef, menu] {
+            controller->SetActive(pageRef.Get(), false);
+            controller->SetActive(menu.Get(), true);
+        });
+    page->gameObject()->AddComponent<EscapeClosable>();
+    page->gameObject()->SetActive(false);
+    return page->gameObject();
 }
 
 }  // namespace
@@ -86,18 +117,34 @@ void BuildInGameScreen(UIController& ui, engine::Transform* root) {
     ui.itemActionMenu = Reserved("Item Action Menu", hud, {600, 400});
     ui.playerMenu = Reserved("Player Menu", hud, {640, 520});
 
-    engine::RectTransform* menu = TitledPanel("In Game Menu", hud, {0, 0}, {560, 420}, "Menu");
-    MakeButton("Leave World", menu->transform(), {0, -160}, {440, 80}, "Leave World", 1, Style::kBodySize,
-               kTop)
+    // The buttons stack from the top, so Claim World, hidden while the world
+    // cannot be claimed, leaves no gap.
+    engine::RectTransform* menu = TitledPanel("In Game Menu", hud, {0, 0}, {560, 520}, "Menu");
+    engine::RectTransform* column = Place("Buttons", menu->transform(), {0, -120}, {440, 360}, kTop);
+    auto* stack = column->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+    stack->spacing = 16;
+    stack->childAlignment = engine::TextAnchor::UpperCenter;
+    stack->childControlWidth = stack->childControlHeight = false;
+    stack->childForceExpandWidth = stack->childForceExpandHeight = false;
+    engine::Transform* buttons = column->transform();
+    MakeButton("Leave World", buttons, {0, 0}, {440, 80}, "Leave World", 1, Style::kBodySize)
         ->onClick.AddListener([controller] { controller->LeaveFromWorld(); });
-    MakeButton("Claim World", menu->transform(), {0, -256}, {440, 80}, "Claim World", 0, Style::kBodySize,
-               kTop)
+    MakeButton("Claim World", buttons, {0, 0}, {440, 80}, "Claim World", 0, Style::kBodySize)
         ->onClick.AddListener([controller] { controller->ClaimWorld(); });
+    engine::Button* controls =
+        MakeButton("Controls", buttons, {0, 0}, {440, 80}, "Controls", 2, Style::kBodySize);
     const engine::Ref<engine::GameObject> menuRef = menu->gameObject();
-    MakeButton("Close", menu->transform(), {0, -352}, {440, 72}, "Close", 2, Style::kBodySize, kTop)
+    MakeButton("Close", buttons, {0, 0}, {440, 72}, "Close", 2, Style::kBodySize)
         ->onClick.AddListener([controller, menuRef] { controller->SetActive(menuRef.Get(), false); });
     menuButton->onClick.AddListener([controller, menuRef] { controller->SetActive(menuRef.Get()); });
+    menu->gameObject()->AddComponent<EscapeClosable>();
     ui.inGameMenu = menu->gameObject();
+
+    const engine::Ref<engine::GameObject> pageRef = BuildControlsPage(*controller, hud, menuRef);
+    controls->onClick.AddListener([controller, menuRef, pageRef] {
+        controller->SetActive(menuRef.Get(), false);
+        controller->SetActive(pageRef.Get(), true);
+    });
     menu->gameObject()->SetActive(false);
 
     ui.worldCanvas = WorldLayer("World Canvas", 900);

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -19,9 +20,11 @@
 #include "players/PlayerManager.h"
 #include "players/PlayerTemplates.h"
 #include "players/SignEditor.h"
+#include "scene/ItemEffects.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
 #include "world/DropShadow.h"
+#include "world/RainbowStripper.h"
 
 namespace tessera::scene {
 
@@ -202,6 +205,7 @@ void BuildPlayerObjects(GameManager& game) {
     engine::GameObject* effects = engine::GameObject::Create("Effects");
     game.effects = effects;
     EffectPlayer::Install(std::make_unique<SceneEffects>(effects));
+    BuildItemEffects();
 }
 
 void BuildPlayerMenu(UIController& ui) {
@@ -215,7 +219,10 @@ void BuildPlayerMenu(UIController& ui) {
     };
     for (const Line& line : {Line{"Rank", -50, 30}, Line{"Name", -110, 40}, Line{"Level", -170, 28}}) {
         engine::RectTransform* rt = Place(line.name, t, {0, line.y}, {600, 56}, kTop);
-        AddLabel(rt->gameObject(), "", line.size, Style::kText, engine::TextAnchor::MiddleCenter, true);
+        engine::Text* label =
+            AddLabel(rt->gameObject(), "", line.size, Style::kText, engine::TextAnchor::MiddleCenter, true);
+        if (std::string_view(line.name) == "Name")
+            rt->gameObject()->AddComponent<StripRainbowDisplay>()->playerNameText = label;
     }
     engine::RectTransform* bio = Place("Bio", t, {0, -260}, {580, 110}, kTop);
     AddLabel(bio->gameObject(), "", Style::kSmallSize, Style::kText);

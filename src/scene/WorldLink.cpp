@@ -1,11 +1,15 @@
 #include "scene/WorldLink.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
+#include "game/GameManager.h"
 #include "players/PlayerManager.h"
 #include "players/Players.h"
 #include "ui/UIController.h"
 #include "ui/UIHooks.h"
+#include "world/RainbowStripper.h"
 #include "world/WorldFlow.h"
 #include "world/WorldManager.h"
 #include "world/WorldScreens.h"
@@ -13,6 +17,24 @@
 namespace tessera::scene {
 
 namespace {
+
+engine::GameObject* InGameClaimButton(UIController& ui) {
+    if (!ui.inGameMenu) return nullptr;
+    engine::Transform* buttons = ui.inGameMenu->transform()->Find("Buttons");
+    engine::Transform* claim = buttons ? buttons->Find("Claim World") : nullptr;
+    return claim ? claim->gameObject() : nullptr;
+}
+
+bool OwnedByLocalPlayer() {
+    const WorldManager* wm = WorldManager::instance;
+    const GameManager* gm = GameManager::instance;
+    if (wm == nullptr || gm == nullptr || wm->ownerName.empty()) return false;
+    return std::equal(wm->ownerName.begin(), wm->ownerName.end(), gm->username.begin(), gm->username.end(),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
 
 class ControllerScreens final : public WorldScreens {
 public:
@@ -32,7 +54,12 @@ public:
     }
     void SetClaimButton(bool shown, const std::string& label) override {
         UIController* ui = Ui();
-        if (ui == nullptr || !ui->claimButton) return;
+        if (ui == nullptr) return;
+        // The in-game menu offers the claim only while the world can be
+        // claimed, and never to the world's own owner.
+        if (engine::GameObject* claim = InGameClaimButton(*ui))
+            claim->SetActive(shown && !OwnedByLocalPlayer());
+        if (!ui->claimButton) return;
         ui->claimButton->SetActive(shown);
         if (auto* text = ui->claimButton->GetComponentInChildren<engine::Text>(true)) text->SetText(label);
     }
@@ -89,6 +116,12 @@ public:
         player->bio = bio;
         player->accountLevel = role;
         player->level = level;
+        return true;
+    }
+    bool ShowUserName(engine::Text& label, const std::string& name) override {
+        RainbowStripper* stripper = label.GetComponent<RainbowStripper>();
+        if (stripper == nullptr) return false;
+        stripper->Show(name);
         return true;
     }
     engine::GameObject* PlayerAnchor(int id) const override {

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "world/RainbowStripper.h"
 
 namespace tessera::scene {
 
@@ -60,6 +61,7 @@ void BuildAccountPanel(UIController& ui, engine::Transform* menu) {
     AccountPanel& a = ui.account;
     a.userNameLabel = Line("User Name", p, -136, "", 42, Style::kAccent, true);
     a.userNameLabel->outlineWidth = 0.08f;
+    a.userNameLabel->gameObject()->AddComponent<RainbowStripper>()->textField = a.userNameLabel;
     a.roleLabel = Line("Role", p, -196, "", Style::kBodySize, Style::kText);
     a.roleLabel->spriteSet = "roles";
     a.levelLabel = Line("Level", p, -246, "", Style::kBodySize, Style::kText);

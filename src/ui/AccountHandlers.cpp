@@ -180,7 +180,9 @@ void AuthUser(Packet& _packet) {
     if (GameManager::instance != nullptr) GameManager::instance->username = username;
     CredentialStore::Set("username", username);
     CredentialStore::Set("password", password);
-    SetText(ui->account.userNameLabel, username);
+    if (engine::Text* label = ui->account.userNameLabel.Get()) {
+        if (!UIHooks::Current().ShowUserName(*label, username)) label->SetText(username);
+    }
     if (engine::InputField* bioInput = ui->account.bioInput.Get()) bioInput->SetText(bio);
     ShowAccountValues(orbels, level, role, friends, ownedWorlds);
     const engine::Ref<engine::InputField> bioInput = ui->account.bioInput;

@@ -7,7 +7,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Text;
+}  // namespace engine
 
 namespace tessera {
 
@@ -30,6 +31,9 @@ public:
     virtual bool SendIntoGame() { return false; }
     // Sets bio, role and level of a known player; false when the id is unknown.
     virtual bool UpdatePlayer(int id, const std::string& bio, int role, int level) { return false; }
+    // Shows a user name on one of the screens' labels; false when the label
+    // has no name display of the layers above (the screens then set its text).
+    virtual bool ShowUserName(engine::Text& label, const std::string& name) { return false; }
     // The object a player's chat bubble follows (the player object's first
     // child); null when the id is not in the players table.
     virtual engine::GameObject* PlayerAnchor(int id) const { return nullptr; }

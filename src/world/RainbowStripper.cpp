@@ -23,14 +23,25 @@ std::string StripRainbowDisplay::StripRainbowTags(std::string_view name) {
 }
 
 void RainbowStripper::Start() {
+    Show(username);
+}
+
+void RainbowStripper::Show(std::string name) {
+    username = std::move(name);
     if (!textField) textField = GetComponent<engine::Text>();
     if (username.empty()) return;
     if (engine::Text* text = textField.Get()) text->SetText(CleanRainbowTags(username));
 }
 
 void StripRainbowDisplay::Start() {
+    Show(username, suffix);
+}
+
+void StripRainbowDisplay::Show(std::string name, std::string nameSuffix) {
+    username = std::move(name);
+    suffix = std::move(nameSuffix);
     if (!playerNameText) playerNameText = GetComponent<engine::Text>();
-    if (engine::Text* text = playerNameText.Get()) text->SetText(StripRainbowTags(username));
+    if (engine::Text* text = playerNameText.Get()) text->SetText(StripRainbowTags(username) + suffix);
 }
 
 }  // namespace tessera

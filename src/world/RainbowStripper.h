@@ -19,6 +19,8 @@ public:
     std::string username;
 
     void Start() override;
+    // Takes a new user name and shows it at once, by the same rule as Start.
+    void Show(std::string name);
     static std::string CleanRainbowTags(std::string_view input);
 };
 
@@ -27,8 +29,12 @@ class StripRainbowDisplay : public engine::Component {
 public:
     engine::Ref<engine::Text> playerNameText;
     std::string username;
+    // Shown after the name as it is (a rank badge, say).
+    std::string suffix;
 
     void Start() override;
+    // Takes a new user name and suffix and shows them at once.
+    void Show(std::string name, std::string nameSuffix = {});
     static std::string StripRainbowTags(std::string_view name);
 };
 
