@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "engine/core/Log.h"
 #include "protocol/ServerPackets.h"
 #include "server/game/GameServer.h"
 
@@ -43,21 +44,40 @@ void GameServer::HandleBuyPack(Client& c, Packet& p) {
     for (const auto& candidate : config.data.packs) {
         if (candidate.id == packID) pack = &candidate;
     }
-    if (!pack) return;
+    if (!pack) {
+        SendNotification(c, "<color=red>Warning", "This pack is not in the shop.", 3.0f);
+        return;
+    }
     if (pack->cost < 0 || c.account->orbels < pack->cost) {
         SendNotification(c, "<color=red>Warning", "You don't have enough orbels!", 3.0f);
         return;
     }
+    // Coins and items change together in memory and are stored in one
+    // transaction, so a stop at any moment leaves the purchase whole or absent.
     c.account->orbels -= pack->cost;
+    std::vector<int> changed;
     for (const auto& [item, count] : pack->items) {
-        if (catalog.Has(item) && item != 0 && count > 0) SetCount(c, item, c.inventory.Count(item) + count);
+        if (!catalog.Has(item) || item == 0 || count <= 0) continue;
+        c.inventory.Add(item, count);
+        changed.push_back(item);
     }
     c.accountDirty = true;
-    // Coins are stored at once, with everything else that changed.
-    SaveChanges();
+    try {
+        SaveChanges();
+    } catch (const std::exception& e) {
+        // Still dirty: the next save stores coins and items together.
+        engine::Log::Errorf("Saving the purchase of {} by {} failed: {}", pack->title, c.account->name,
+                            e.what());
+    }
     Packet coins(ServerPackets::sendOrbelCount);
     coins.Write(static_cast<int64_t>(c.account->orbels));
     ToClient(c.id, Seal(coins));
+    for (int item : changed) {
+        Packet count(ServerPackets::editInventoryData);
+        count.Write(static_cast<int32_t>(item));
+        count.Write(static_cast<int32_t>(c.inventory.Count(item)));
+        ToClient(c.id, Seal(count));
+    }
     SendNotification(c, "Shop", "You bought " + pack->title + "!", 3.0f);
 }
 

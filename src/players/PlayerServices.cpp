@@ -1,8 +1,8 @@
 #include "players/PlayerServices.h"
 
+#include "audio/AudioManager.h"
 #include "engine/ui/Text.h"
 #include "ui/UIController.h"
-#include "world/WorldManager.h"
 
 namespace tessera {
 namespace {
@@ -22,7 +22,7 @@ void PlayerServices::AppendChatLine(const std::string& line) {
 }
 
 void PlayerServices::PlayAudio(const std::string& name) {
-    if (WorldManager::playAudio) WorldManager::playAudio(name);
+    if (AudioManager* audio = AudioManager::instance) audio->PlayAudio(name);
 }
 
 PlayerServices& PlayerServices::Current() {

@@ -56,6 +56,7 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::BuildLoadingScreen(*ui, t);
     scene::BuildDialogTemplates(*ui, t);
     scene::BuildNotificationTemplate(*ui, t);
+    scene::BuildAudio(*ui);
     root->SetActive(true);
 
     if (options.connect) {

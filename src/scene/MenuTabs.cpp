@@ -1,6 +1,5 @@
 #include <string>
 
-#include "engine/core/Prefs.h"
 #include "engine/ui/Slider.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
@@ -73,28 +72,6 @@ void BuildAccountPage(UIController& ui, engine::Transform* page) {
         ->onClick.AddListener([controller] { controller->ChangeAuthData(1); });
 }
 
-void BuildShopPage(UIController& ui, engine::Transform* page) {
-    engine::RectTransform* shop = TitledPanel("Shop Panel", page, {0, -50}, {1240, 760}, "Shop");
-    engine::RectTransform* coins = Place("Coins", shop->transform(), {-40, -44}, {300, 50}, {1.0f, 1.0f});
-    coins->SetPivot({1.0f, 0.5f});
-    ui.shopCoinLabel = AddLabel(coins->gameObject(), "<sprite index=0> 0", Style::kBodySize, Style::kAccent,
-                                engine::TextAnchor::MiddleRight, true);
-    engine::RectTransform* categories = Place("Categories", shop->transform(), {0, -136}, {1160, 64}, kTop);
-    ui.shopCategoriesContainer = categories->gameObject();
-    engine::RectTransform* packs = Place("Packs", shop->transform(), {0, -430}, {1160, 500}, kTop);
-    ui.packsContainer = packs->gameObject();
-    engine::RectTransform* verification = Place("Verification", shop->transform(), {0, 0}, {700, 300});
-    AddPanel(verification->gameObject(), Style::kPanelInner);
-    verification->gameObject()->SetActive(false);
-    ui.verification = verification->gameObject();
-    engine::Button* back = MakeButton("Back", shop->transform(), {130, 66}, {180, 60}, "Back", 1,
-                                      Style::kSmallSize, {0.0f, 0.0f});
-    UIController* controller = &ui;
-    back->onClick.AddListener([controller] { controller->OpenTab(0); });
-    ui.backButton = back->gameObject();
-    ui.shop = page->gameObject();
-}
-
 void BuildSettingsPage(UIController& ui, engine::Transform* page) {
     engine::RectTransform* panel = TitledPanel("Settings Panel", page, {0, -50}, {900, 420}, "Settings");
     Caption(panel->transform(), -140, 760, "MUSIC VOLUME");
@@ -110,8 +87,7 @@ void BuildSettingsPage(UIController& ui, engine::Transform* page) {
     AddPanel(handle->gameObject(), Style::kField)->raycastTarget = false;
     slider->fillRect = fill;
     slider->handleRect = handle;
-    slider->SetValueWithoutNotify(engine::Prefs::GetFloat("MusicVolume", 1.0f));
-    slider->onValueChanged.AddListener([](float v) { engine::Prefs::SetFloat("MusicVolume", v); });
+    // The audio builder binds it to the music and sets its first value.
     ui.musicVolumeSlider = slider;
 }
 
@@ -121,9 +97,9 @@ void BuildMenuTabs(UIController& ui, engine::Transform* menu) {
     engine::RectTransform* bar = Place("Menu Tabs", menu, {0, -56}, {1920, 112}, kTop);
     AddPanel(bar->gameObject(), engine::Color(Style::kPanel.r, Style::kPanel.g, Style::kPanel.b, 0.85f));
     ui.logos.push_back(MakeLogo("Logoo", bar->transform(), {-760, 0}, 64));
-    const char* labels[] = {"Worlds", "Account", "Shop", "Settings"};
-    for (int i = 0; i < 4; ++i) {
-        engine::Button* tab = MakeButton(labels[i], bar->transform(), {-375.0f + 250.0f * i, 0}, {230, 68},
+    const char* labels[] = {"Worlds", "Account", "Shop", "Settings", "News"};
+    for (int i = 0; i < 5; ++i) {
+        engine::Button* tab = MakeButton(labels[i], bar->transform(), {-430.0f + 225.0f * i, 0}, {210, 68},
                                          labels[i], 2, Style::kBodySize);
         ui.menuButtons.push_back(tab->gameObject());
     }
@@ -145,6 +121,9 @@ void BuildMenuTabs(UIController& ui, engine::Transform* menu) {
     engine::RectTransform* settings = Page("Settings Page", menu);
     BuildSettingsPage(ui, settings->transform());
     ui.scenes.push_back(settings->gameObject());
+    engine::RectTransform* news = Page("News Page", menu);
+    BuildNewsPage(ui, news->transform());
+    ui.scenes.push_back(news->gameObject());
 }
 
 }  // namespace tessera::scene

@@ -10,6 +10,7 @@
 #include "players/PlayerHandlers.h"
 #include "ui/Account.h"
 #include "ui/Chat.h"
+#include "ui/Shop.h"
 #include "world/DroppedItem.h"
 #include "world/WorldFlow.h"
 #include "world/WorldHandlers.h"
@@ -51,6 +52,8 @@ std::vector<HandlerRow> Rows() {
         {S::tempWorldData, "GetWorldData", N::LoggedIn, &H::GetWorldData},
         {S::sendActiveWorlds, "GetActiveWorlds", N::LoggedIn, &H::GetActiveWorlds},
         {S::sendOrbelCount, "GetOrbelCount", N::LoggedIn, &H::GetOrbelCount},
+        {S::sendPackData, "GetPackData", N::LoggedIn, &H::GetPackData},
+        {S::sendNews, "GetNews", N::LoggedIn, &H::GetNews},
         {S::updateAccountData, "GetAccountData", N::LoggedIn, &H::GetAccountData},
         {S::updateClientData, "UpdateClientData", N::LoggedIn, &H::UpdateClientData},
         {S::vendingMachineData, "VendingMachineData", N::InWorld, &H::VendingMachineData},
@@ -104,10 +107,8 @@ std::vector<ServerPackets> Unhandled() {
     using S = ServerPackets;
     return {
         S::sendWorldData,
-        S::sendPackData,
         S::tradeAction,
         S::createDialog,
-        S::sendNews,
         S::FishingRequest,
         S::npcTradeResult,
         S::seedStationTradeResult,

@@ -39,9 +39,17 @@ engine::Transform* BuildMenuScreen(UIController& ui, engine::Transform* root);
 void BuildLoginScreen(UIController& ui, engine::Transform* menu);
 void BuildWorldMenu(UIController& ui, engine::Transform* menu);
 void BuildMenuTabs(UIController& ui, engine::Transform* menu);
+// The shop tab's page: categories, a page of pack cards per category, the
+// confirmation box, back; and the pack template.
+void BuildShopPage(UIController& ui, engine::Transform* page);
+// The news tab's page: the strip of news cards and the card template.
+void BuildNewsPage(UIController& ui, engine::Transform* page);
 void BuildLoadingScreen(UIController& ui, engine::Transform* root);
 void BuildDialogTemplates(UIController& ui, engine::Transform* root);
 void BuildNotificationTemplate(UIController& ui, engine::Transform* root);
+// The audio manager with the named clips and the music; after the screens,
+// so every scene button is there to click, and it binds the volume slider.
+void BuildAudio(UIController& ui);
 
 // The world's managers: tiles, background, sign markers, placement grid and
 // camera, and the world messages' handlers.

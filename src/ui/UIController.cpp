@@ -82,6 +82,7 @@ void UIController::Awake() {
         for (const Object& b : movementButtons)
             if (b) b->SetActive(false);
     }
+    BindShopCategories();
     BindMenuTabs();
     InstallConnectionHooks();
     // Every status change of the on-screen keyboard toggles the chat, the

@@ -16,9 +16,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "ui/ChatLog.h"
+#include "ui/Shop.h"
 
 namespace tessera {
 
@@ -142,6 +144,16 @@ public:
     // goes and comes back with them.
     Object loginScreen;
     engine::Ref<engine::Slider> musicVolumeSlider;  // the settings page's music volume
+    // The shop's horizontally scrolling view; its content is the categories
+    // or the pack pages, one at a time.
+    engine::Ref<engine::ScrollRect> shopScroll;
+    // The confirmation box's text and its confirm button.
+    engine::Ref<engine::Text> verificationText;
+    engine::Ref<engine::Button> verificationConfirm;
+    // The packs of the last pack list, each with its card.
+    std::vector<Pack> packs;
+    // The cards of the last news list, oldest first.
+    std::vector<Object> newsCards;
     // On-screen movement buttons stay up only when asked for (touch screens);
     // a desktop build hides them at creation.
     bool touchControls = false;
@@ -206,6 +218,19 @@ public:
     // Shows page `index` of `scenes` and hides the others.
     void OpenTab(int index);
 
+    // Shop and news. A new pack list replaces every pack card, a new news list
+    // every news card.
+    void CreatePack(Pack& pack);
+    void CreateNews(const std::string& title, const std::string& url, const std::string& details);
+    engine::Routine PlaceImageFromWeb(engine::Ref<engine::Image> image, std::string mediaUrl);
+    void ShopCancelButton();
+    void OpenShopCategory(int index);
+    void BackToShopCategories();
+    void SetPacks(std::vector<Pack> list);
+    void SetNews(const std::vector<News>& list);
+    // Cards on category page `index` (not counting cards being destroyed).
+    int PackCardCount(int index) const;
+
     // Chat. ToggleChat opens the input row, or closes it and sends what was
     // typed; every status change of the on-screen keyboard toggles too, so
     // its cancel key still sends.
@@ -239,6 +264,11 @@ public:
 
 private:
     void BindMenuTabs();
+    void BindShopCategories();
+    void ConfirmPack(int packID);
+    // Both shop containers back at the scroll view's start.
+    void ResetShopScroll();
+    void FillPackPictures();
     void InstallConnectionHooks();
     void MoveWithOnScreenButtons();
     // Forgets notifications destroyed elsewhere, then destroys the oldest ones
@@ -259,6 +289,7 @@ private:
     };
     std::deque<ShownNotification> shownNotifications_;  // oldest first
     uint64_t notificationsMade_ = 0;
+    engine::Connection atlasSliced_;
 };
 
 }  // namespace tessera

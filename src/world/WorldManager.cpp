@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/AudioManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -266,7 +267,7 @@ bool WorldManager::EditBlockData(int _newID, float _blockHealth, int _layer, eng
     }
 
     if (_newID != old && _newID != kSilentBlock && old != kSilentBlock && !_isGenerating) {
-        if (playAudio) playAudio("Break");
+        if (AudioManager* audio = AudioManager::instance) audio->PlayAudio("Break");
         gm->CreateEffect(1, p);
         if (auto sprite = gm->GetItemSpriteByID(old)) BlockBurstEffect::Spawn(sprite, p, 8);
     }

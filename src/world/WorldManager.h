@@ -109,10 +109,6 @@ public:
     // When unset, the first confiner in the scene is told about the border.
     engine::Ref<engine::CameraConfiner> confiner;
 
-    // Plays a named sound. Until the audio subsystem installs its player,
-    // sounds are silently skipped.
-    static inline std::function<void(const std::string&)> playAudio;
-
     WorldManager();
 
     void Awake() override;

@@ -358,6 +358,61 @@ TEST_F(ServerProgram, KilledAtRandomMomentsTheStoredItemsStayConsistentAndRecent
     EXPECT_GT(changes, static_cast<size_t>(kRounds));
 }
 
+// A buyer spends its orbels on a cheap pack as fast as the server allows and
+// the server is killed at a random moment: after the restart the account holds
+// coins and items of the same number of whole purchases, at least as many as
+// the buyer was told about.
+TEST_F(ServerProgram, APurchaseInterruptedByAKillIsWholeOrAbsentAfterTheRestart) {
+    constexpr int kCost = 10, kHat = 12, kHats = 2;
+    std::ofstream(assets.path / "gamedata.json")
+        << R"({"packs":[{"id":4,"categoryID":0,"title":"Hat Pack","cost":10,"itemIDs":[12],"itemCounts":[2]}]})";
+    unsigned seedValue = std::random_device{}();
+    SCOPED_TRACE("random seed " + std::to_string(seedValue));
+    std::mt19937 rng(seedValue);
+    long long stored = 0;  // purchases found after the restarts: the buying really ran
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string name = "Buyer" + std::to_string(round);
+        auto server = Start();
+        BotClient buyer(clientThread.io);
+        buyer.Connect("127.0.0.1", server->port);
+        ASSERT_EQ(buyer.Auth(name, "pw-" + name, false), 0);
+        std::atomic<int> acknowledged = 0;
+        buyer.SetHandler([&](const BotMessage& m) {
+            if (m.id == static_cast<int>(ServerPackets::sendOrbelCount)) ++acknowledged;
+        });
+        const long long starting = GameConfig{}.starterOrbels;
+        ASSERT_GE(starting, 20 * kCost);
+        std::atomic<bool> stop = false;
+        std::thread buying([&] {
+            while (!stop) {
+                Packet buy(ClientPackets::buyPack);
+                buy.Write(static_cast<int32_t>(4));
+                buyer.Send(buy);
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 900));
+        server->Kill();
+        stop = true;
+        buying.join();
+        buyer.SetHandler(nullptr);
+
+        Store store(dataDir);
+        std::optional<AccountRecord> a = store.FindAccount(name);
+        ASSERT_TRUE(a.has_value());
+        const long long spent = starting - a->orbels;
+        ASSERT_GE(spent, 0);
+        EXPECT_EQ(spent % kCost, 0) << "a part of a price was taken";
+        const long long bought = spent / kCost;
+        EXPECT_EQ(Inventory::FromStorageJson(a->inventory).Count(kHat), bought * kHats)
+            << "coins and items of different purchases were stored";
+        EXPECT_GE(bought, acknowledged.load()) << "a purchase the buyer was told about is gone";
+        stored += bought;
+    }
+    EXPECT_GT(stored, 0);
+}
+
 TEST_F(ServerProgram, ASecondServerOnTheSameDataDirectoryRefusesToStart) {
     auto first = Start();
     std::string secondLog = (dir.path / "second.log").string();

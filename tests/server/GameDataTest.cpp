@@ -9,6 +9,7 @@ namespace tessera::server {
 namespace {
 
 using test::GameHarness;
+using test::Sent;
 
 // Game data over the fixture catalog: Stone (3) grows from Dirt Seed (5) in
 // 30 seconds, and one pack sells two Red Hats (12) for 100 orbels.
@@ -61,31 +62,53 @@ TEST(GameData, LoginSendsPacksAndNewsWithFullPictureAddresses) {
     EXPECT_EQ(entry["title"], "Hello");
 }
 
-TEST(GameData, BuyingAPackChargesAndDelivers) {
+TEST(GameData, BuyingAPackChargesAndDeliversAndARefusedOneChangesNothing) {
     GameHarness h("", GameData::FromJson(kData));
     h.game->OnConnect(1, "127.0.0.1");
-    ASSERT_EQ(h.Auth(1, "alice", "pw", false), 0);
+    ASSERT_EQ(h.Auth(1, "alice", "alice-password", false), 0);
     h.transport.Take(1);
+    const AccountRecord before = *h.store->FindAccount("alice");
     auto buy = [&](int id) {
         Packet p(ClientPackets::buyPack);
         p.Write(static_cast<int32_t>(id));
         h.Message(1, p);
         h.now += 1.0;
     };
-    buy(5);   // too dear
-    buy(99);  // no such pack
-    EXPECT_TRUE(h.transport.Of(1, ServerPackets::editInventoryData).empty());
-    EXPECT_TRUE(h.transport.Of(1, ServerPackets::sendOrbelCount).empty());
+    auto notification = [](const Sent& s) {
+        Packet n = s.Open();
+        std::string title = n.ReadString();
+        return title + ": " + n.ReadString();
+    };
+    const struct {
+        int pack;
+        const char* says;
+    } refused[] = {{5, "<color=red>Warning: You don't have enough orbels!"},
+                   {99, "<color=red>Warning: This pack is not in the shop."}};
+    for (const auto& r : refused) {
+        buy(r.pack);
+        std::vector<Sent> sent = h.transport.Take(1);
+        ASSERT_EQ(sent.size(), 1u) << r.pack;
+        EXPECT_EQ(sent[0].id, static_cast<int>(ServerPackets::sendNotification));
+        EXPECT_EQ(notification(sent[0]), r.says);
+        const AccountRecord after = *h.store->FindAccount("alice");
+        EXPECT_EQ(after.orbels, before.orbels) << r.pack;
+        EXPECT_EQ(after.inventory, before.inventory) << r.pack;
+    }
+
     buy(4);
-    auto counts = h.transport.Of(1, ServerPackets::editInventoryData);
-    ASSERT_EQ(counts.size(), 1u);
-    Packet c = counts[0].Open();
+    // The new balance, the count, then the notification.
+    std::vector<Sent> sent = h.transport.Take(1);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].id, static_cast<int>(ServerPackets::sendOrbelCount));
+    EXPECT_EQ(sent[0].Open().ReadLong(), before.orbels - 100);
+    EXPECT_EQ(sent[1].id, static_cast<int>(ServerPackets::editInventoryData));
+    Packet c = sent[1].Open();
     EXPECT_EQ(c.ReadInt(), 12);
     EXPECT_EQ(c.ReadInt(), 2);
-    auto coins = h.transport.Of(1, ServerPackets::sendOrbelCount);
-    ASSERT_EQ(coins.size(), 1u);
-    EXPECT_EQ(coins[0].Open().ReadLong(), 400);
-    EXPECT_EQ(h.store->FindAccount("alice")->orbels, 400);
+    EXPECT_EQ(notification(sent[2]), "Shop: You bought Hat Pack!");
+    const AccountRecord after = *h.store->FindAccount("alice");
+    EXPECT_EQ(after.orbels, before.orbels - 100);
+    EXPECT_EQ(Inventory::FromStorageJson(after.inventory).Count(12), 2);
 }
 
 TEST(GameData, PlantedSeedsGrowIntoTheirBlock) {

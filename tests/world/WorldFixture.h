@@ -16,6 +16,7 @@
 #include "protocol/Compress.h"
 #include "protocol/ServerPackets.h"
 #include "support/RecordingEffects.h"
+#include "support/RecordingSounds.h"
 #include "support/TestScene.h"
 #include "world/WorldFlow.h"
 #include "world/WorldHandlers.h"
@@ -103,12 +104,11 @@ protected:
         wm = engine::GameObject::Create("WorldManager")->AddComponent<WorldManager>();
         sounds.clear();
         effects.clear();
-        WorldManager::playAudio = [this](const std::string& s) { sounds.push_back(s); };
+        audio = std::make_unique<RecordingSounds>(sounds);
         EffectPlayer::Install(std::make_unique<RecordingEffects>(effects));
     }
 
     void TearDown() override {
-        WorldManager::playAudio = nullptr;
         EffectPlayer::Install(nullptr);
         LocalPlayer::Clear();
         WorldScreens::Install(nullptr);
@@ -200,6 +200,7 @@ protected:
     GameManager* gm = nullptr;
     WorldManager* wm = nullptr;
     std::vector<std::string> sounds;
+    std::unique_ptr<RecordingSounds> audio;
     std::vector<std::pair<int, engine::Vector2>> effects;
 };
 

@@ -32,10 +32,9 @@ protected:
         grid = gm->gameObject()->AddComponent<PutGridManager>();
         wm = engine::GameObject::Create("WorldManager")->AddComponent<WorldManager>();
         engine::GameObject::Create("SignToolTip")->AddComponent<SignToolTip>();
-        WorldManager::playAudio = [this](const std::string& s) { sounds.push_back(s); };
+        audio = std::make_unique<tessera::test::RecordingSounds>(sounds);
     }
     void TearDown() override {
-        WorldManager::playAudio = nullptr;
         WorldScreens::Install(nullptr);
         engine::WebRequest::ShutdownAll();
         Reset();
@@ -72,6 +71,7 @@ protected:
     WorldManager* wm = nullptr;
     PutGridManager* grid = nullptr;
     std::vector<std::string> sounds;
+    std::unique_ptr<tessera::test::RecordingSounds> audio;
 };
 
 TEST_F(WorldAgainstServer, EnterPunchUntilBrokenLeaveAndEnterAgain) {
@@ -82,7 +82,7 @@ TEST_F(WorldAgainstServer, EnterPunchUntilBrokenLeaveAndEnterAgain) {
 
     Packet auth(ClientPackets::authUser);
     auth.Write(std::string_view("worldplayer"));
-    auth.Write(std::string_view("secret"));
+    auth.Write(std::string_view("secret-world"));
     auth.Write(std::string_view("me@example.invalid"));
     auth.Write(false);
     auth.Write(std::string_view("KRV16"));

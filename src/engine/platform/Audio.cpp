@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/AudioSource.h"
 
@@ -19,6 +18,7 @@ constexpr int kChannels = 64;
 struct AudioState {
     bool open = false;
     bool silent = true;
+    std::string silentReason;
     std::vector<uint64_t> channelSerial = std::vector<uint64_t>(kChannels, 0);
     uint64_t nextSerial = 1;
     std::vector<AudioSource*> sources;
@@ -34,18 +34,22 @@ bool Audio::Open(bool silent) {
     if (a.open) return !a.silent;
     a.open = true;
     a.silent = true;
-    if (silent) return false;
+    if (silent) {
+        a.silentReason = "sound is off for this run";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Infof("No audio device ({}); sound is off", SDL_GetError());
+        a.silentReason = std::string("no audio device (") + SDL_GetError() + ")";
         return false;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Infof("No audio output ({}); sound is off", Mix_GetError());
+        a.silentReason = std::string("no audio output (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     Mix_AllocateChannels(kChannels);
     a.silent = false;
+    a.silentReason.clear();
     return true;
 }
 
@@ -59,10 +63,15 @@ void Audio::Close() {
     }
     a.open = false;
     a.silent = true;
+    a.silentReason.clear();
 }
 
 bool Audio::silent() {
     return audio().silent;
+}
+
+std::string Audio::silentReason() {
+    return audio().silentReason;
 }
 
 int Audio::channelCount() {
