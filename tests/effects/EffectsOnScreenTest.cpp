@@ -34,27 +34,29 @@ namespace fs = std::filesystem;
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
 
-// Logs in (the login form at 1280 x 720) and enters the popular world a
-// second after the watcher, walks right half a second, then punches the air
-// two tiles to its right six times.
-constexpr const char* kWearer = R"(at 1.0 click 640 337
+// Logs in (the login form at 1280 x 720) and enters the popular world,
+// walks right half a second, then punches the air two tiles to its right.
+std::string WearerScript() {
+    std::string s = R"(at 1.0 click 640 337
 at 1.1 type WEARER
 at 1.3 click 640 401
 at 1.4 type secret123
 at 1.6 click 640 477
-at 5.5 click 426 317
-at 8.0 key down D
-at 8.5 key up D
-at 9.0 click 820 363
-at 9.3 click 820 363
-at 9.6 click 820 363
-at 9.9 click 820 363
-at 10.2 click 820 363
-at 10.5 click 820 363
+at 4.0 click 426 317
+at 6.5 key down D
+at 7.0 key up D
 )";
+    for (int i = 0; i < 14; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "at %.1f click 820 363\n", 7.5 + 0.3 * i);
+        s += line;
+    }
+    return s;
+}
 
-// Registers and enters; a frame before the wearer comes, one while it walks,
-// and one every tenth of a second while it punches.
+// Registers and enters; a frame before the wearer is started, then one every
+// quarter second for as long as the wearer may take on a slow machine.
+constexpr int kShots = 44;
 std::string WatcherScript() {
     std::string s = R"(at 1.0 click 640 626
 at 1.5 click 640 307
@@ -65,12 +67,11 @@ at 2.1 click 640 435
 at 2.2 type watcher@example.com
 at 2.4 click 640 512
 at 4.5 click 426 317
-at 5.6 screenshot {dir}/alone.png
-at 8.4 screenshot {dir}/walking.png
+at 6.0 screenshot {dir}/alone.png
 )";
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i < kShots; ++i) {
         char line[96];
-        std::snprintf(line, sizeof line, "at %.2f screenshot {dir}/punch_%02d.png\n", 9.05 + 0.1 * i, i);
+        std::snprintf(line, sizeof line, "at %.2f screenshot {dir}/shot_%02d.png\n", 9.0 + 0.25 * i, i);
         s += line;
     }
     return s;
@@ -183,15 +184,33 @@ TEST(EffectsOnScreen, TheWatcherSeesTheWearersFeathersLightningTrailAndImpact) {
         break;
     }
 
-    Process wearer = Client(out, "wearer", port, kWearer, 12);
-    Process watcher = Client(out, "watcher", port, WatcherScript(), 12);
+    // The watcher first; the wearer once the watcher stands in the world, so
+    // the watcher's first frame shows the world without the wearer.
+    Process watcher = Client(out, "watcher", port, WatcherScript(), 21);
     std::vector<BotMessage> seen;
     const auto start = std::chrono::steady_clock::now();
-    int wearerExit = -1, watcherExit = -1;
-    while ((wearerExit < 0 || watcherExit < 0) &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(45)) {
+    auto collect = [&] {
         for (auto& m : bot.Drain())
             seen.push_back(std::move(m));
+    };
+    bool watcherIn = false;
+    while (!watcherIn && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        collect();
+        for (const BotMessage& m : seen) {
+            if (m.id != static_cast<int>(ServerPackets::spawnPlayer)) continue;
+            Packet p = m.Open();
+            p.ReadInt();
+            watcherIn = watcherIn || p.ReadString() == "WATCHER";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(watcherIn) << "the watcher never entered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Process wearer = Client(out, "wearer", port, WearerScript(), 13);
+    int wearerExit = -1, watcherExit = -1;
+    while ((wearerExit < 0 || watcherExit < 0) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        collect();
         if (wearerExit < 0) wearerExit = wearer.Wait(0.02);
         if (watcherExit < 0) watcherExit = watcher.Wait(0.02);
     }
@@ -220,26 +239,27 @@ TEST(EffectsOnScreen, TheWatcherSeesTheWearersFeathersLightningTrailAndImpact) {
     EXPECT_GE(bullets, 3) << "bullets relayed";
     EXPECT_TRUE(onTileCentre) << "a bullet aimed off a tile centre";
 
-    const Shot alone = Load(out / "alone.png"), walking = Load(out / "walking.png");
+    // Feathers: many more white pixels in the world than before the wearer
+    // came. Lightning: the watcher draws a tile as 120 pixels with the door at
+    // (640, 360), and the burst lights up the punched tile, where the bullets went.
+    const Shot alone = Load(out / "alone.png");
     ASSERT_EQ(alone.width, 1280);
-    ASSERT_EQ(walking.width, 1280);
-    const int whiteAlone = CountWorld(alone, NearWhite), whiteWalking = CountWorld(walking, NearWhite);
-    EXPECT_GT(whiteWalking, whiteAlone + 300) << "no feathers around the walking wearer";
-    // The watcher draws a tile as 120 pixels with the door at (640, 360);
-    // the punched tile is where the bullets went.
+    const int whiteAlone = CountWorld(alone, NearWhite);
     const int cx = 640 + static_cast<int>((target.x - door.x) * 120.0f);
     const int cy = 360 - static_cast<int>((target.y - door.y) * 120.0f);
-    int mostLightning = 0;
-    for (int i = 0; i < 18; ++i) {
+    int mostWhite = 0, mostLightning = 0;
+    for (int i = 0; i < kShots; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "punch_%02d.png", i);
+        std::snprintf(name, sizeof name, "shot_%02d.png", i);
         const Shot s = Load(out / name);
         if (s.width != alone.width || s.height != alone.height) continue;
+        mostWhite = std::max(mostWhite, CountWorld(s, NearWhite));
         mostLightning = std::max(mostLightning, Brightened(s, alone, cx, cy, 120));
     }
+    EXPECT_GT(mostWhite, whiteAlone + 1000) << "no feathers around the wearer on the watcher's screen";
     EXPECT_GT(mostLightning, 2000) << "no lightning burst at the punched tile on the watcher's screen";
     std::printf("relayed: %d wings, %d sparks, %d bullets; white %d -> %d; lit at the tile %d\n", wings,
-                trails, bullets, whiteAlone, whiteWalking, mostLightning);
+                trails, bullets, whiteAlone, mostWhite, mostLightning);
 }
 
 }  // namespace
