@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <vector>
 
 namespace tessera::server::TextRules {
@@ -25,6 +26,24 @@ std::string Trim(std::string_view text) {
     while (!text.empty() && isSpace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
     return std::string(text);
+}
+
+std::optional<std::string> RegistrationRefusal(std::string_view password, std::string_view email) {
+    const size_t characters = static_cast<size_t>(std::count_if(password.begin(), password.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    if (characters < kMinPassword)
+        return "Your password needs at least " + std::to_string(kMinPassword) + " characters.";
+    const std::string address = Trim(email);
+    const size_t at = address.find('@');
+    const bool spaced = std::any_of(address.begin(), address.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F;
+    });
+    if (at == std::string::npos || at == 0 || at + 1 == address.size() ||
+        address.find('@', at + 1) != std::string::npos || spaced)
+        return std::string("Your e-mail address must look like name@example.com.");
+    return std::nullopt;
 }
 
 std::optional<std::string> NormalizeWorldName(std::string_view name) {

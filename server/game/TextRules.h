@@ -14,6 +14,13 @@ constexpr size_t kMaxWorldName = 24;
 constexpr size_t kMaxChat = 120;
 constexpr size_t kMaxSign = 128;
 constexpr size_t kMaxBio = 200;
+constexpr size_t kMinPassword = 8;
+
+// Why a new account's password or e-mail address cannot be used, as the
+// player is told; nothing when both can. A password needs kMinPassword
+// characters (counted as characters, not bytes); an address is a local part,
+// one "@" and a domain, neither empty, with no spaces or control characters.
+std::optional<std::string> RegistrationRefusal(std::string_view password, std::string_view email);
 
 // Letters, digits and underscores, 3 to kMaxUserName characters.
 bool IsValidUserName(std::string_view name);

@@ -123,7 +123,7 @@ private:
 Packet AuthPacket(const std::string& name, bool isLogin = false, const std::string& password = "") {
     Packet p(ClientPackets::authUser);
     p.Write(name);
-    p.Write(password.empty() ? "pw-" + name : password);
+    p.Write(password.empty() ? "password-" + name : password);
     p.Write(std::string_view("a@b.c"));
     p.Write(isLogin);
     p.Write(std::string_view("KRV16"));
@@ -286,7 +286,7 @@ TEST_F(HostilePeers, ALoginFloodFromOneHostLeavesOtherHostsLoggingIn) {
     for (const char* name : {"owner0", "owner1"}) {
         BotClient owner(clientThread.io);
         owner.Connect("127.0.0.1", port, 5.0, "127.0.0.3");
-        ASSERT_EQ(owner.Auth(name, std::string("pw-") + name, false), 0);
+        ASSERT_EQ(owner.Auth(name, std::string("password-") + name, false), 0);
     }
     // One host registers new accounts and guesses the owners' passwords as
     // fast as the server lets it connect, never waiting for an answer.
@@ -337,8 +337,8 @@ TEST_F(HostilePeers, ConnectionsThatNeverLogInOrFallSilentAreClosed) {
     BotClient silent(clientThread.io), talker(clientThread.io);
     silent.Connect("127.0.0.1", server->Port());
     talker.Connect("127.0.0.1", server->Port());
-    ASSERT_EQ(silent.Auth("silent", "pw-silent", false), 0);
-    ASSERT_EQ(talker.Auth("talker", "pw-talker", false), 0);
+    ASSERT_EQ(silent.Auth("silent", "password-silent", false), 0);
+    ASSERT_EQ(talker.Auth("talker", "password-talker", false), 0);
 
     auto start = Clock::now();
     EXPECT_TRUE(lurker.WaitClosed(5.0));
@@ -359,7 +359,7 @@ TEST_F(HostilePeers, OnlyTheStreamsOwnPortClaimsItsDatagramAddress) {
     auto enter = [&](BotClient& c, const std::string& name, bool udp) {
         c.Connect("127.0.0.1", server->Port());
         if (udp) c.OpenUdp();
-        EXPECT_EQ(c.Auth(name, "pw-" + name, false), 0);
+        EXPECT_EQ(c.Auth(name, "password-" + name, false), 0);
         c.RequestWorld("START");
         EXPECT_TRUE(c.WaitFor(kId(ServerPackets::tempWorldData)).has_value());
         while (auto spawn = c.WaitFor(kId(ServerPackets::spawnPlayer))) {

@@ -79,7 +79,7 @@ TEST(PlayersOnScreen, ABotAndTheRealClientSeeEachOtherWalkJumpAndAnimate) {
     }
     ASSERT_TRUE(connected);
     watcher.OpenUdp();
-    ASSERT_EQ(watcher.Auth("watcher", "pw-watcher", false), 0);
+    ASSERT_EQ(watcher.Auth("watcher", "password-watcher", false), 0);
     watcher.RequestWorld("START");
     ASSERT_TRUE(watcher.WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
     engine::Vector2 door;

@@ -80,7 +80,7 @@ TEST_F(RealClient, LogsInJoinsAndTradesPositionsAndChatWithABot) {
 
     Packet auth(ClientPackets::authUser);
     auth.Write(std::string_view("realplayer"));
-    auth.Write(std::string_view("secret"));
+    auth.Write(std::string_view("secret-real"));
     auth.Write(std::string_view("me@example.invalid"));
     auth.Write(false);
     auth.Write(std::string_view("KRV16"));
@@ -101,7 +101,7 @@ TEST_F(RealClient, LogsInJoinsAndTradesPositionsAndChatWithABot) {
     bot::BotClient bot(botThread.io);
     bot.Connect("127.0.0.1", server.Port());
     bot.OpenUdp();
-    ASSERT_EQ(bot.Auth("botplayer", "pw", false), 0);
+    ASSERT_EQ(bot.Auth("botplayer", "bot-password", false), 0);
     bot.RequestWorld("MEET");
     ASSERT_TRUE(bot.WaitFor(static_cast<int>(ServerPackets::tempWorldData)).has_value());
     // Both stand at the world's door; the server believes only moves a walk

@@ -17,7 +17,7 @@ protected:
         auto client = std::make_unique<BotClient>(clientThread.io);
         client->Connect("127.0.0.1", server->Port());
         client->OpenUdp();
-        EXPECT_EQ(client->Auth(name, "pw-" + name, false), 0);
+        EXPECT_EQ(client->Auth(name, "password-" + name, false), 0);
         client->RequestWorld("RELAY");
         EXPECT_TRUE(client->WaitFor(static_cast<int>(ServerPackets::tempWorldData)).has_value());
         while (auto spawn = client->WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {

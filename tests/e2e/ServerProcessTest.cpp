@@ -145,7 +145,7 @@ protected:
     void Enter(Player& p, uint16_t port, bool registering) {
         p.bot = std::make_unique<BotClient>(clientThread.io);
         p.bot->Connect("127.0.0.1", port);
-        ASSERT_EQ(p.bot->Auth(p.name, "pw-" + p.name, !registering), 0);
+        ASSERT_EQ(p.bot->Auth(p.name, "password-" + p.name, !registering), 0);
         p.bot->RequestWorld(kWorld);
         auto data = p.bot->WaitFor(static_cast<int>(ServerPackets::tempWorldData));
         ASSERT_TRUE(data.has_value());
@@ -479,7 +479,7 @@ TEST_F(ServerProgram, ManyHostsConnectionsBeyondTheUsualFileLimitLeaveALoginWork
     ASSERT_NO_THROW(fresh.Connect("127.0.0.1", server->port, 1.0, "127.0.0.5"));
     Packet auth(ClientPackets::authUser);
     auth.Write(std::string_view("fresh"));
-    auth.Write(std::string_view("pw-fresh"));
+    auth.Write(std::string_view("password-fresh"));
     auth.Write(std::string_view("a@b.c"));
     auth.Write(false);
     auth.Write(std::string_view("KRV16"));

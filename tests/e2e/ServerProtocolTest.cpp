@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<BotClient> Enter(const std::string& name, const std::string& world, bool udp = true) {
         auto client = Connect();
         if (udp) client->OpenUdp();
-        EXPECT_EQ(client->Auth(name, "pw-" + name, false), 0);
+        EXPECT_EQ(client->Auth(name, "password-" + name, false), 0);
         client->RequestWorld(world);
         auto data = client->WaitFor(kId(ServerPackets::tempWorldData));
         EXPECT_TRUE(data.has_value());
@@ -76,7 +76,7 @@ TEST_F(ServerProtocol, EveryLoginReplyCode) {
     auto alice = Connect();
     ASSERT_NE(alice->myId, 0);
     EXPECT_EQ(alice->atlasUrl, "http://127.0.0.1:26951/atlas.png");
-    ASSERT_EQ(alice->Auth("alice", "pw1", false), 0);
+    ASSERT_EQ(alice->Auth("alice", "password-1", false), 0);
     struct Case {
         const char* what;
         const char* name;
@@ -85,9 +85,12 @@ TEST_F(ServerProtocol, EveryLoginReplyCode) {
         const char* version;
         int code;
     } cases[] = {
-        {"taken", "Alice", "x", false, "KRV16", 1},        {"missing", "zed", "x", true, "KRV16", 2},
-        {"bad password", "alice", "no", true, "KRV16", 3}, {"version", "alice", "pw1", true, "KRV1", 4},
-        {"empty", "alice", "", true, "KRV16", 5},          {"in game", "alice", "pw1", true, "KRV16", 6},
+        {"taken", "Alice", "x", false, "KRV16", 1},
+        {"missing", "zed", "x", true, "KRV16", 2},
+        {"bad password", "alice", "no", true, "KRV16", 3},
+        {"version", "alice", "password-1", true, "KRV1", 4},
+        {"empty", "alice", "", true, "KRV16", 5},
+        {"in game", "alice", "password-1", true, "KRV16", 6},
     };
     for (const auto& c : cases) {
         auto other = Connect();  // a fresh connection each time, clear of rate limits
@@ -103,7 +106,7 @@ TEST_F(ServerProtocol, AWorldJoinYieldsWorldDataAndSpawns) {
     ASSERT_GE(doorX, 0);
 
     auto bob = Connect();
-    ASSERT_EQ(bob->Auth("bob", "pw-bob", false), 0);
+    ASSERT_EQ(bob->Auth("bob", "password-bob", false), 0);
     bob->RequestWorld("start");
     ASSERT_TRUE(bob->WaitFor(kId(ServerPackets::tempWorldData)).has_value());
     std::vector<int> spawned;
@@ -219,7 +222,7 @@ TEST_F(ServerProtocol, ARestartKeepsAccountsWorldsAndInventories) {
     }
     server = std::make_unique<ServerHarness>(dir.Str());
     auto again = Connect();
-    ASSERT_EQ(again->Auth("alice", "pw-alice", true), 0);
+    ASSERT_EQ(again->Auth("alice", "password-alice", true), 0);
     auto inventory = again->WaitFor(kId(ServerPackets::sendInventoryData));
     ASSERT_TRUE(inventory.has_value());
     auto json = nlohmann::json::parse(Compress::DecompressString(inventory->Open().ReadString()));

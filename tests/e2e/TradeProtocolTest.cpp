@@ -26,7 +26,7 @@ protected:
     }
     std::unique_ptr<BotClient> Enter(const std::string& name, const std::string& world) {
         auto client = Connect();
-        EXPECT_EQ(client->Auth(name, "pw-" + name, false), 0);
+        EXPECT_EQ(client->Auth(name, "password-" + name, false), 0);
         client->RequestWorld(world);
         while (auto spawn = client->WaitFor(kId(ServerPackets::spawnPlayer))) {
             if (spawn->Open().ReadInt() == client->myId) break;
@@ -52,7 +52,7 @@ protected:
     // The stored counts a fresh login reports.
     nlohmann::json LoginCounts(const std::string& name) {
         auto client = Connect();
-        EXPECT_EQ(client->Auth(name, "pw-" + name, true), 0);
+        EXPECT_EQ(client->Auth(name, "password-" + name, true), 0);
         auto inventory = client->WaitFor(kId(ServerPackets::sendInventoryData));
         EXPECT_TRUE(inventory.has_value());
         if (!inventory) return {};

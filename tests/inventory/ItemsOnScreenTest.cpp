@@ -98,7 +98,7 @@ protected:
         watcher = std::make_unique<BotClient>(io.io);
         ASSERT_TRUE(ConnectWhenListening(*watcher));
         watcher->OpenUdp();
-        ASSERT_EQ(watcher->Auth("watcher", "pw-watcher", false), 0);
+        ASSERT_EQ(watcher->Auth("watcher", "password-watcher", false), 0);
         watcher->RequestWorld("START");
         ASSERT_TRUE(watcher->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
         while (auto spawn = watcher->WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
@@ -523,7 +523,7 @@ TEST_F(ItemsOnScreen, ADoublePressTradeSwapsBothOffersAndSurvivesARestart) {
         return counts;
     };
     std::map<int, int> swapper = loginCounts("SWAPPER", "secret123");
-    std::map<int, int> watcherCounts = loginCounts("watcher", "pw-watcher");
+    std::map<int, int> watcherCounts = loginCounts("watcher", "password-watcher");
     EXPECT_EQ(swapper[offered], starter.Count(offered) - 5);
     EXPECT_EQ(swapper[stone], starter.Count(stone) + 3);
     EXPECT_EQ(watcherCounts[offered], starter.Count(offered) + 5);

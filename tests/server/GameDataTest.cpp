@@ -47,7 +47,7 @@ TEST(GameData, ReadsRolesSeedsPacksAndNewsAndSkipsBadEntries) {
 TEST(GameData, LoginSendsPacksAndNewsWithFullPictureAddresses) {
     GameHarness h("", GameData::FromJson(kData));
     h.game->OnConnect(1, "127.0.0.1");
-    ASSERT_EQ(h.Auth(1, "alice", "pw", false), 0);
+    ASSERT_EQ(h.Auth(1, "alice", "alice-password", false), 0);
     auto packs = h.transport.Of(1, ServerPackets::sendPackData);
     ASSERT_EQ(packs.size(), 1u);
     std::string list = packs[0].Open().ReadString();

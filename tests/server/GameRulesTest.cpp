@@ -395,7 +395,7 @@ TEST_F(GameRules, AWorldKeepsABoundedNumberOfPickups) {
 
     // A late joiner gets only what is still lying there.
     h.game->OnConnect(4, "127.0.0.1");
-    ASSERT_EQ(h.Auth(4, "dave", "pw", false), 0);
+    ASSERT_EQ(h.Auth(4, "dave", "dave-password", false), 0);
     h.Join(4, "START");
     EXPECT_EQ(static_cast<int>(h.transport.Of(4, ServerPackets::createDroppedItem).size()),
               GameServer::kMaxDropsPerWorld);

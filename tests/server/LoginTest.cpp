@@ -13,7 +13,7 @@ class Logins : public ::testing::Test {
 protected:
     void SetUp() override {
         h.game->OnConnect(1, kHome);
-        ASSERT_EQ(h.Auth(1, "alice", "right", false), 0);
+        ASSERT_EQ(h.Auth(1, "alice", "right-password", false), 0);
         h.game->OnDisconnect(1);
     }
     // One attempt on a new connection from `address`; the reply code.
@@ -49,51 +49,52 @@ TEST_F(Logins, GuessesFromOneAddressAreThrottledBeforeAnyPasswordIsChecked) {
     // One wrong password for each of many accounts.
     for (int i = 0; i < burst; ++i) {
         h.game->OnConnect(2, kHome);
-        ASSERT_EQ(h.Auth(2, "user" + std::to_string(i), "pw", false), 0);
+        ASSERT_EQ(h.Auth(2, "user" + std::to_string(i), "user-password", false), 0);
         h.game->OnDisconnect(2);
         ASSERT_EQ(Try("10.6.6.6", "user" + std::to_string(i), "guess"), 3) << i;
     }
     // Even the right password is refused: otherwise the answer would tell.
-    EXPECT_EQ(Try("10.6.6.6", "alice", "right"), 4);
+    EXPECT_EQ(Try("10.6.6.6", "alice", "right-password"), 4);
     auto notices = Notices(last);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("Too many failed logins"), std::string::npos) << notices[0];
     // Other addresses are not held back, and the debt drains with time.
-    EXPECT_EQ(Try("10.7.7.7", "alice", "right"), 0);
+    EXPECT_EQ(Try("10.7.7.7", "alice", "right-password"), 0);
     h.now += 1.0 / LoginThrottle::kAddress.perSecond + 0.1;
-    EXPECT_EQ(Try("10.6.6.6", "alice", "right"), 0);
+    EXPECT_EQ(Try("10.6.6.6", "alice", "right-password"), 0);
 }
 
 TEST_F(Logins, GuessesAtOneAccountFromManyAddressesAreThrottledExceptWhereItsOwnerLoggedIn) {
     const int burst = static_cast<int>(LoginThrottle::kAccount.burst);
     for (int i = 0; i < burst; ++i)
         ASSERT_EQ(Try("10.9.0." + std::to_string(i), "alice", "guess"), 3) << i;
-    EXPECT_EQ(Try("10.9.1.1", "ALICE", "right"), 4);
+    EXPECT_EQ(Try("10.9.1.1", "ALICE", "right-password"), 4);
     EXPECT_EQ(Notices(last).size(), 1u);
     // Other accounts are unaffected, and the owner's own address still works.
     h.game->OnConnect(2, "10.9.2.2");
-    ASSERT_EQ(h.Auth(2, "bob", "bobs", false), 0);
-    EXPECT_EQ(Try(kHome, "alice", "right"), 0);
+    ASSERT_EQ(h.Auth(2, "bob", "bobs-password", false), 0);
+    EXPECT_EQ(Try(kHome, "alice", "right-password"), 0);
     h.now += 1.0 / LoginThrottle::kAccount.perSecond + 0.1;
-    EXPECT_EQ(Try("10.9.1.1", "alice", "right"), 0);
+    EXPECT_EQ(Try("10.9.1.1", "alice", "right-password"), 0);
 }
 
 TEST_F(Logins, AFullHashingQueueRefusesAtOnceWithANotification) {
     for (int i = 0; i < GameServer::kMaxHashJobs; ++i) {
         h.game->OnConnect(100 + i, "10.1.0." + std::to_string(i));
-        ASSERT_EQ(h.Auth(100 + i, "user" + std::to_string(i), "pw", false), 0);
+        ASSERT_EQ(h.Auth(100 + i, "user" + std::to_string(i), "user-password", false), 0);
         h.game->OnDisconnect(100 + i);
     }
     h.transport.holdBlocking = true;
     for (int i = 0; i < GameServer::kMaxHashJobs; ++i)
-        EXPECT_EQ(Try("10.2.0." + std::to_string(i), "user" + std::to_string(i), "pw"), -1) << "waits";
-    EXPECT_EQ(Try("10.3.0.1", "alice", "right"), 4);
+        EXPECT_EQ(Try("10.2.0." + std::to_string(i), "user" + std::to_string(i), "user-password"), -1)
+            << "waits";
+    EXPECT_EQ(Try("10.3.0.1", "alice", "right-password"), 4);
     auto notices = Notices(last);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("busy"), std::string::npos) << notices[0];
     // Registrations and password changes share the bound.
     h.game->OnConnect(300, "10.3.0.2");
-    EXPECT_EQ(h.Auth(300, "newcomer", "pw", false), 4);
+    EXPECT_EQ(h.Auth(300, "newcomer", "new-password", false), 4);
 
     h.transport.FinishHeld();
     for (int i = 0; i < GameServer::kMaxHashJobs; ++i) {
@@ -106,7 +107,7 @@ TEST_F(Logins, AFullHashingQueueRefusesAtOnceWithANotification) {
     }
     // Room again once the queue drained.
     h.transport.holdBlocking = false;
-    EXPECT_EQ(Try("10.3.0.3", "alice", "right"), 0);
+    EXPECT_EQ(Try("10.3.0.3", "alice", "right-password"), 0);
 }
 
 TEST_F(Logins, OneAddressHoldsOnlyItsShareOfTheHashingQueue) {
@@ -114,17 +115,17 @@ TEST_F(Logins, OneAddressHoldsOnlyItsShareOfTheHashingQueue) {
     // Registrations and logins from one host, every one waiting on a hash.
     for (int i = 0; i < GameServer::kMaxHashJobsPerAddress; ++i) {
         h.game->OnConnect(100 + i, "10.6.6.6");
-        EXPECT_EQ(h.Auth(100 + i, "flood" + std::to_string(i), "pw", false), -1) << "waits";
+        EXPECT_EQ(h.Auth(100 + i, "flood" + std::to_string(i), "flood-password", false), -1) << "waits";
     }
     h.game->OnConnect(200, "10.6.6.6");
-    EXPECT_EQ(h.Auth(200, "floodmore", "pw", false), 4);
-    EXPECT_EQ(Try("10.6.6.6", "alice", "right"), 4);
+    EXPECT_EQ(h.Auth(200, "floodmore", "flood-password", false), 4);
+    EXPECT_EQ(Try("10.6.6.6", "alice", "right-password"), 4);
     // Another host still gets a hash at once.
-    EXPECT_EQ(Try("10.1.2.3", "alice", "right"), -1) << "waits";
+    EXPECT_EQ(Try("10.1.2.3", "alice", "right-password"), -1) << "waits";
     h.transport.FinishHeld();
     // Once its jobs are done, the flooding host has its share again.
     h.game->OnConnect(201, "10.6.6.6");
-    EXPECT_EQ(h.Auth(201, "floodlater", "pw", false), -1) << "waits";
+    EXPECT_EQ(h.Auth(201, "floodlater", "flood-password", false), -1) << "waits";
     h.transport.FinishHeld();
     auto replies = h.transport.Of(201, ServerPackets::authUser);
     ASSERT_EQ(replies.size(), 1u);
@@ -161,16 +162,16 @@ TEST_F(Logins, AWeakerStoredHashIsReplacedAtTheNextSuccessfulLogin) {
     };
     EXPECT_EQ(login(50, "wrong"), 3);
     EXPECT_EQ(h.store->FindAccount("alice")->passwordHash, weak);
-    ASSERT_EQ(login(51, "right"), 0);
+    ASSERT_EQ(login(51, "right-password"), 0);
     const std::string rehashed = h.store->FindAccount("alice")->passwordHash;
     EXPECT_NE(rehashed, weak);
     EXPECT_FALSE(PasswordHash::IsWeaker(rehashed, PasswordHash::Cost::Interactive));
-    EXPECT_TRUE(PasswordHash::Verify(rehashed, "right"));
+    EXPECT_TRUE(PasswordHash::Verify(rehashed, "right-password"));
     // Done once: the next login keeps the hash, and a fast-hash server never
     // weakens it.
-    ASSERT_EQ(login(52, "right"), 0);
+    ASSERT_EQ(login(52, "right-password"), 0);
     EXPECT_EQ(h.store->FindAccount("alice")->passwordHash, rehashed);
-    EXPECT_EQ(Try(kHome, "alice", "right"), 0);
+    EXPECT_EQ(Try(kHome, "alice", "right-password"), 0);
     EXPECT_EQ(h.store->FindAccount("alice")->passwordHash, rehashed);
 }
 

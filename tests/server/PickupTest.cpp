@@ -22,7 +22,7 @@ int LastCount(GameHarness& h, int client, int item) {
 TEST(Inventories, ALoginSendsOneInventoryListingEveryCatalogItem) {
     GameHarness h;
     h.game->OnConnect(1, "127.0.0.1");
-    ASSERT_EQ(h.Auth(1, "alice", "pw", false), 0);
+    ASSERT_EQ(h.Auth(1, "alice", "alice-password", false), 0);
     h.Join(1, "START");
     auto sent = h.transport.Of(1, ServerPackets::sendInventoryData);
     ASSERT_EQ(sent.size(), 1u);

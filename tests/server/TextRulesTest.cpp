@@ -24,6 +24,37 @@ TEST(TextRules, UserNamesAllowOnlyLettersDigitsAndUnderscores) {
         EXPECT_EQ(TextRules::IsValidUserName(c.name), c.valid) << c.name;
 }
 
+TEST(TextRules, NewAccountsNeedEightCharactersOfPasswordAndAnAddressWithOneAt) {
+    const std::string shortPassword = "Your password needs at least 8 characters.";
+    const std::string badAddress = "Your e-mail address must look like name@example.com.";
+    struct Case {
+        const char* password;
+        const char* email;
+        std::string refusal;  // empty = accepted
+    } cases[] = {
+        {"12345678", "a@b", ""},
+        {"secret123", "  me@example.com ", ""},
+        {"1234567", "me@example.com", shortPassword},
+        {"", "me@example.com", shortPassword},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "me@example.com", shortPassword},  // 8 bytes, 4 characters
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "me@example.com", ""},
+        {"1234567", "nope", shortPassword},  // the password is named first
+        {"secret123", "nope", badAddress},
+        {"secret123", "@example.com", badAddress},
+        {"secret123", "me@", badAddress},
+        {"secret123", "me@@example.com", badAddress},
+        {"secret123", "me@home@example.com", badAddress},
+        {"secret123", "my name@example.com", badAddress},
+        {"secret123", "me@exam\tple.com", badAddress},
+        {"secret123", "null", badAddress},
+        {"secret123", "", badAddress},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> why = TextRules::RegistrationRefusal(c.password, c.email);
+        EXPECT_EQ(why.value_or(""), c.refusal) << c.password << " / " << c.email;
+    }
+}
+
 TEST(TextRules, WorldNamesAreTrimmedUpperCaseLettersAndDigits) {
     struct Case {
         const char* input;

@@ -34,7 +34,7 @@ TEST_F(ServerChatTest, TwoPlayersInOneWorldSeeEachOthersLinesAndBubbles) {
     server::test::ClientThread bots;
     bot::BotClient talker(bots.io);
     talker.Connect("127.0.0.1", server.Port());
-    ASSERT_EQ(talker.Auth("talker", "pw", false), 0);
+    ASSERT_EQ(talker.Auth("talker", "talker-password", false), 0);
     talker.RequestWorld("plaza");
     ASSERT_TRUE(talker.WaitFor(static_cast<int>(ServerPackets::tempWorldData)).has_value());
 
@@ -45,7 +45,7 @@ TEST_F(ServerChatTest, TwoPlayersInOneWorldSeeEachOthersLinesAndBubbles) {
     ASSERT_TRUE(PumpUntil(scene, [] { return Client::myId != 0; }));
     ui->OnClickRLButton();
     ui->registerUserNameInputField->SetText("listener");
-    ui->registerPasswordInputField->SetText("pw");
+    ui->registerPasswordInputField->SetText("listener-password");
     ui->registerEmailInputField->SetText("listener@example.invalid");
     SceneDriver::Press(engine::GameObject::Find("Register Button"));
     ASSERT_TRUE(PumpUntil(scene, [&] { return ui->account.userNameLabel->text() == "listener"; }));

@@ -78,7 +78,7 @@ TEST_F(ServerLoginTest, LogsInWithTheLoginFormAndEntersAnActiveWorldFromTheList)
     owner.Close();
     bot::BotClient visitor(bots.io);
     visitor.Connect("127.0.0.1", server.Port());
-    ASSERT_EQ(visitor.Auth("parkvisitor", "pw", false), 0);
+    ASSERT_EQ(visitor.Auth("parkvisitor", "visitor-password", false), 0);
     visitor.RequestWorld("park");
     ASSERT_TRUE(visitor.WaitFor(static_cast<int>(ServerPackets::tempWorldData)).has_value());
 
