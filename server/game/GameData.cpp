@@ -54,6 +54,17 @@ GameData GameData::FromJson(const std::string& text) {
                                      n.value("details", std::string()), n.value("image", std::string())});
         }
     }
+    if (root.contains("smokehouse") && root["smokehouse"].is_array()) {
+        for (const auto& s : root["smokehouse"]) {
+            if (!s.is_object() || !s.contains("fish") || !s.contains("smoked")) continue;
+            if (!s["fish"].is_number_integer() || !s["smoked"].is_number_integer()) continue;
+            const double seconds =
+                s.contains("seconds") && s["seconds"].is_number() ? s["seconds"].get<double>() : 600.0;
+            // A batch that is never ready, or ready before it started, is left out.
+            if (!(seconds >= 0.0 && seconds <= 30.0 * 86400.0)) continue;
+            data.smokehouse[s["fish"].get<int>()] = Smoking{s["smoked"].get<int>(), seconds};
+        }
+    }
     if (root.contains("rods") && root["rods"].is_array()) {
         for (const auto& r : root["rods"]) {
             if (r.is_number_integer()) data.rods.push_back(r.get<int>());

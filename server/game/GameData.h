@@ -47,6 +47,12 @@ struct GameData {
     std::vector<int> rods;                      // worn to fish
     std::map<int, std::vector<Catch>> catches;  // lure id -> its catch table
     LureBox lureBox;
+    // What a smokehouse makes of one kind of fish, and how long a batch takes.
+    struct Smoking {
+        int smokedID = 0;
+        double seconds = 600.0;
+    };
+    std::map<int, Smoking> smokehouse;  // fish id -> its product
 
     // Throws std::runtime_error when the text is not a JSON object.
     static GameData FromJson(const std::string& text);

@@ -28,6 +28,13 @@ GameServer::GameServer(GameConfig config_, const ItemCatalog& catalog_, Store& s
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
     }
+    if (!config.wallClock) {
+        config.wallClock = [] {
+            return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+        };
+    }
     Packet p(ServerPackets::sendItemData);
     p.Write(static_cast<int32_t>(catalog.Count()));
     for (const auto& item : catalog.Items()) {
@@ -142,25 +149,10 @@ constexpr ClientPackets kUnhandled[] = {
     ClientPackets::npcTrade,
     ClientPackets::seedStationTrade,
     ClientPackets::vendingMachineIcon,
-    ClientPackets::storageBoxRequest,
-    ClientPackets::storageBoxAddItem,
-    ClientPackets::storageBoxRetrieveItem,
-    ClientPackets::smokehouseRequest,
-    ClientPackets::smokehouseAddItem,
     ClientPackets::questRequest,
     ClientPackets::questStart,
     ClientPackets::questSubmit,
     ClientPackets::questSkip,
-    ClientPackets::displayBlockRequest,
-    ClientPackets::displayBlockSetItem,
-    ClientPackets::displayBlockTakeBack,
-    ClientPackets::donationBoxRequest,
-    ClientPackets::donationBoxDonate,
-    ClientPackets::donationBoxClaim,
-    ClientPackets::blockCollectorRequest,
-    ClientPackets::blockCollectorSetItem,
-    ClientPackets::blockCollectorCollect,
-    ClientPackets::blockCollectorClear,
     ClientPackets::weatherMachine,
 };
 
@@ -212,10 +204,35 @@ std::span<const GameServer::HandlerRow> GameServer::Handlers() {
         {P::vendingMachineBuy, "vendingMachineBuy", N::LoggedIn, &Plain<&GameServer::HandleVendingBuy>},
         {P::vendingMachineCollect, "vendingMachineCollect", N::LoggedIn,
          &Plain<&GameServer::HandleVendingCollect>},
+        {P::storageBoxRequest, "storageBoxRequest", N::LoggedIn, &Plain<&GameServer::HandleStorageRequest>},
+        {P::storageBoxAddItem, "storageBoxAddItem", N::LoggedIn, &Plain<&GameServer::HandleStorageAdd>},
+        {P::storageBoxRetrieveItem, "storageBoxRetrieveItem", N::LoggedIn,
+         &Plain<&GameServer::HandleStorageRetrieve>},
+        {P::smokehouseRequest, "smokehouseRequest", N::LoggedIn,
+         &Plain<&GameServer::HandleSmokehouseRequest>},
+        {P::smokehouseAddItem, "smokehouseAddItem", N::LoggedIn, &Plain<&GameServer::HandleSmokehouseAdd>},
         {P::vendingMachineAddStock, "vendingMachineAddStock", N::LoggedIn,
          &Plain<&GameServer::HandleVendingAddStock>},
+        {P::displayBlockRequest, "displayBlockRequest", N::LoggedIn,
+         &Plain<&GameServer::HandleDisplayRequest>},
+        {P::displayBlockSetItem, "displayBlockSetItem", N::LoggedIn,
+         &Plain<&GameServer::HandleDisplaySetItem>},
+        {P::displayBlockTakeBack, "displayBlockTakeBack", N::LoggedIn,
+         &Plain<&GameServer::HandleDisplayTakeBack>},
+        {P::donationBoxRequest, "donationBoxRequest", N::LoggedIn,
+         &Plain<&GameServer::HandleDonationRequest>},
+        {P::donationBoxDonate, "donationBoxDonate", N::LoggedIn, &Plain<&GameServer::HandleDonationDonate>},
+        {P::donationBoxClaim, "donationBoxClaim", N::LoggedIn, &Plain<&GameServer::HandleDonationClaim>},
         {P::voidScythe, "voidScythe", N::InWorld, &WithId<&GameServer::HandleEffect>},
         {P::flameSword, "flameSword", N::InWorld, &WithId<&GameServer::HandleEffect>},
+        {P::blockCollectorRequest, "blockCollectorRequest", N::LoggedIn,
+         &Plain<&GameServer::HandleCollectorRequest>},
+        {P::blockCollectorSetItem, "blockCollectorSetItem", N::LoggedIn,
+         &Plain<&GameServer::HandleCollectorSetItem>},
+        {P::blockCollectorCollect, "blockCollectorCollect", N::LoggedIn,
+         &Plain<&GameServer::HandleCollectorCollect>},
+        {P::blockCollectorClear, "blockCollectorClear", N::LoggedIn,
+         &Plain<&GameServer::HandleCollectorClear>},
         {P::celestialWing, "celestialWing", N::InWorld, &WithId<&GameServer::HandleEffect>},
         {P::lightningBullet, "lightningBullet", N::InWorld, &WithId<&GameServer::HandleEffect>},
         {P::lightningTrail, "lightningTrail", N::InWorld, &WithId<&GameServer::HandleEffect>},

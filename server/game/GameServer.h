@@ -48,6 +48,9 @@ struct GameConfig {
     int punchDamage = 1;
     uint32_t dropSeed = 0x7E55E7A;
     std::function<double()> clock;  // seconds; defaults to a steady clock
+    // Seconds since the Unix epoch, for times kept across restarts (a
+    // smokehouse's ready time); defaults to the system clock.
+    std::function<int64_t()> wallClock;
 };
 
 // The game rules: sessions, accounts, worlds, tiles, pickups, chat and relays.
@@ -264,6 +267,35 @@ private:
     void HandleVendingCollect(Client& c, Packet& p);
     void HandleVendingAddStock(Client& c, Packet& p);
     void SendVendingData(Client& c, const PanelTarget& t);
+
+    // Storage and donation boxes, display blocks, block collectors and
+    // smokehouses.
+    std::string PanelOwnerName(const PanelTarget& t) const;
+    void HandleStorageRequest(Client& c, Packet& p);
+    void HandleStorageAdd(Client& c, Packet& p);
+    void HandleStorageRetrieve(Client& c, Packet& p);
+    void SendStorageData(Client& c, const PanelTarget& t);
+    void HandleDonationRequest(Client& c, Packet& p);
+    void HandleDonationDonate(Client& c, Packet& p);
+    void HandleDonationClaim(Client& c, Packet& p);
+    void SendDonationData(Client& c, const PanelTarget& t);
+    void HandleDisplayRequest(Client& c, Packet& p);
+    void HandleDisplaySetItem(Client& c, Packet& p);
+    void HandleDisplayTakeBack(Client& c, Packet& p);
+    void SendDisplayData(Client& c, const PanelTarget& t);
+    void HandleCollectorRequest(Client& c, Packet& p);
+    void HandleCollectorSetItem(Client& c, Packet& p);
+    void HandleCollectorCollect(Client& c, Packet& p);
+    void HandleCollectorClear(Client& c, Packet& p);
+    void HandleCollectorTake(Client& c, const PanelTarget& t, bool clear);
+    void SendCollectorData(Client& c, const PanelTarget& t);
+    // Puts what a break drops into the world's collectors of its kind, as far
+    // as they have room; returns what is left to drop.
+    int CollectDrop(LoadedWorld& lw, int itemID, int quantity);
+    void HandleSmokehouseRequest(Client& c, Packet& p);
+    void HandleSmokehouseAdd(Client& c, Packet& p);
+    void SendSmokehouseData(Client& c, const PanelTarget& t);
+    int64_t WallNow() const;
 
     // Steps shared by handlers.
     void FinishLogin(int clientID, AccountRecord account, bool created, const std::string& password);

@@ -101,16 +101,20 @@ void GameServer::BreakTile(LoadedWorld& lw, int layer, int x, int y, int puncher
     // Every break gives something: the block itself, its seed, or gems.
     const CatalogItem& item = catalog.Get(old);
     engine::Vector2 at(static_cast<float>(x), static_cast<float>(y));
+    // A block collector set to the dropped kind takes it before it lands.
+    auto drop = [&](int itemID, int quantity) {
+        SpawnDrop(lw, itemID, CollectDrop(lw, itemID, quantity), at);
+    };
     int roll = static_cast<int>(dropRng() % 100);
     if (roll < 20 || (item.seedID < 0 && catalog.gemID < 0)) {
-        SpawnDrop(lw, old, 1, at);
+        drop(old, 1);
     } else if (roll < 50 && item.seedID >= 0) {
-        SpawnDrop(lw, item.seedID, 1, at);
+        drop(item.seedID, 1);
     } else if (catalog.gemID >= 0) {
         int gems = 1 + static_cast<int>(dropRng() % static_cast<uint32_t>(std::max(1, item.rarity)));
-        SpawnDrop(lw, catalog.gemID, gems, at);
+        drop(catalog.gemID, gems);
     } else {
-        SpawnDrop(lw, item.seedID, 1, at);
+        drop(item.seedID, 1);
     }
 }
 

@@ -44,6 +44,11 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::BuildInventoryHud(*ui, ui->darkScreen->transform()->parent());
     scene::BuildCraftingPanel(ui->darkScreen->transform()->parent());
     scene::BuildVendingPanel(ui->darkScreen->transform()->parent());
+    scene::BuildStorageBoxPanel(ui->darkScreen->transform()->parent());
+    scene::BuildDonationBoxPanel(ui->darkScreen->transform()->parent());
+    scene::BuildDisplayBlockPanel(ui->darkScreen->transform()->parent());
+    scene::BuildBlockCollectorPanel(ui->darkScreen->transform()->parent());
+    scene::BuildSmokehousePanel(ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
     scene::BuildTradeWindow(*ui);
     scene::BuildFishingObjects(ui->darkScreen->transform()->parent());

@@ -6,6 +6,11 @@
 #include "inventory/InventoryManager.h"
 #include "inventory/TradeManager.h"
 #include "net/ClientHandle.h"
+#include "panels/BlockCollectorUI.h"
+#include "panels/DisplayBlockUI.h"
+#include "panels/DonationBoxUI.h"
+#include "panels/SmokehouseUI.h"
+#include "panels/StorageBoxUI.h"
 #include "panels/VendingMachineUI.h"
 #include "players/PlayerHandlers.h"
 #include "ui/Account.h"
@@ -58,6 +63,11 @@ std::vector<HandlerRow> Rows() {
         {S::updateClientData, "UpdateClientData", N::LoggedIn, &H::UpdateClientData},
         {S::vendingMachineData, "VendingMachineData", N::InWorld, &H::VendingMachineData},
         {S::vendingMachineIcon, "VendingMachineIcon", N::InWorld, &H::VendingMachineIcon},
+        {S::storageBoxData, "StorageBoxData", N::InWorld, &H::StorageBoxData},
+        {S::smokehouseData, "SmokehouseData", N::InWorld, &H::SmokehouseData},
+        {S::displayBlockData, "DisplayBlockData", N::InWorld, &H::DisplayBlockData},
+        {S::donationBoxData, "DonationBoxData", N::InWorld, &H::DonationBoxData},
+        {S::blockCollectorData, "BlockCollectorData", N::InWorld, &H::BlockCollectorData},
         {S::weatherMachine, "WeatherMachine", N::InWorld, &H::WeatherMachine},
         {S::spawnPlayer, "SpawnPlayer", N::InWorld, &H::SpawnPlayer},
         {S::playerPosition, "PlayerPosition", N::InWorld, &H::PlayerPosition},
@@ -112,12 +122,7 @@ std::vector<ServerPackets> Unhandled() {
         S::FishingRequest,
         S::npcTradeResult,
         S::seedStationTradeResult,
-        S::storageBoxData,
-        S::smokehouseData,
         S::questData,
-        S::displayBlockData,
-        S::donationBoxData,
-        S::blockCollectorData,
     };
 }
 

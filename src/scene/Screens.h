@@ -26,6 +26,15 @@ void BuildCraftingPanel(engine::Transform* hud);
 // The vending machine's controller and its panel (empty, add item, listed,
 // earnings and add stock views), hidden until a vending machine is used.
 void BuildVendingPanel(engine::Transform* hud);
+// The container panels' controllers and panels, hidden until their block is
+// used: the storage box (five slots), the donation box (donor and owner
+// views), the display block, the block collector (add and info views) and
+// the smokehouse (add and cooking views).
+void BuildStorageBoxPanel(engine::Transform* hud);
+void BuildDonationBoxPanel(engine::Transform* hud);
+void BuildDisplayBlockPanel(engine::Transform* hud);
+void BuildBlockCollectorPanel(engine::Transform* hud);
+void BuildSmokehousePanel(engine::Transform* hud);
 // The trade window inside the reserved trade screen: the two sides, their
 // four offer slots each, Accept and Cancel, and the trade manager.
 void BuildTradeWindow(UIController& ui);
