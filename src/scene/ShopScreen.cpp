@@ -61,10 +61,10 @@ engine::GameObject* MakePackCard(engine::Transform* parent) {
 
 engine::GameObject* MakeNewsCard(engine::Transform* parent) {
     engine::RectTransform* card = LeftPinned("News Card", parent, kNewsCardSize, 0.5f);
-    AddPanel(card->gameObject(), Style::kPanel);
+    AddPanel(card->gameObject(), Style::kPanelInner);
     auto* view = card->gameObject()->AddComponent<NewsCardView>();
     engine::RectTransform* frame = Place("Picture Frame", card->transform(), {0, -250}, {810, 456}, kTop);
-    AddPanel(frame->gameObject(), Style::kPanelInner)->raycastTarget = false;
+    AddPanel(frame->gameObject(), Style::kPanel)->raycastTarget = false;
     engine::RectTransform* picture = Fill("Picture", frame->transform(), 6);
     view->picture = picture->gameObject()->AddComponent<engine::Image>();
     view->picture->raycastTarget = false;

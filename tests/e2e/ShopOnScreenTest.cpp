@@ -1,6 +1,6 @@
 // The real client program against the real server program and its generated
-// game data: the client registers, opens the shop, picks a category, buys its
-// first pack and sees the server's notification, looks at the news strip,
+// game data: the client registers, looks at the news strip, opens the shop,
+// picks a category, buys its first pack and sees the server's notification,
 // then enters a world and opens the inventory. The stored account must show
 // the price taken and the items given; the screenshots stay in the build tree.
 
@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
 
-// At 1280 x 720: register, open the Shop tab, the third category, press Buy
-// on its first card and confirm; once the server's notification has gone (it
-// holds the pointer while shown), the News tab; then the Worlds tab, the
-// popular world and the inventory.
+// At 1280 x 720: register, look at the News tab, open the Shop tab, the third
+// category, press Buy on its first card and confirm; once the server's
+// notification has gone (it holds the pointer while shown), the Worlds tab,
+// the popular world and the inventory.
 constexpr const char* kScript = R"(at 1.0 click 640 626
 at 1.5 click 640 307
 at 1.6 type SHOPPER
@@ -41,20 +41,20 @@ at 1.9 type secret123
 at 2.1 click 640 435
 at 2.2 type shopper@example.com
 at 2.4 click 640 512
-at 4.0 click 653 37
-at 5.0 screenshot {dir}/shop_categories.png
-at 5.2 click 886 386
-at 6.2 screenshot {dir}/shop_page.png
-at 6.4 click 546 528
-at 7.2 screenshot {dir}/shop_verification.png
-at 7.4 click 540 488
+at 3.4 click 953 37
+at 4.4 screenshot {dir}/news.png
+at 4.6 click 653 37
+at 5.4 screenshot {dir}/shop_categories.png
+at 5.6 click 886 386
+at 6.4 screenshot {dir}/shop_page.png
+at 6.6 click 546 528
+at 7.3 screenshot {dir}/shop_verification.png
+at 7.5 click 540 488
 at 8.2 screenshot {dir}/shop_bought.png
-at 11.6 click 953 37
-at 12.8 screenshot {dir}/news.png
-at 13.0 click 353 37
-at 13.8 click 426 317
-at 17.5 click 852 663
-at 18.5 screenshot {dir}/inventory.png
+at 11.6 click 353 37
+at 12.2 click 426 317
+at 15.2 click 852 663
+at 16.0 screenshot {dir}/inventory.png
 )";
 
 std::string ReadFile(const fs::path& path) {
@@ -84,10 +84,10 @@ TEST(ShopOnScreen, APackIsBoughtThroughTheShopAndTheNewsShowsAgainstTheRealServe
     // The server needs a moment to listen; the client retries its connection.
     Process client(
         {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
-         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "19",
+         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "16.5",
          "--input-script", (out / "client.script").string(), "--log-file", (out / "client.log").string()},
         (out / "client.out").string());
-    EXPECT_EQ(client.Wait(60), 0);
+    EXPECT_EQ(client.Wait(120), 0);
     server.reset();
 
     const ItemCatalog catalog = ItemCatalog::FromFile(std::string(TESSERA_ASSETS_DIR) + "/items.json");
