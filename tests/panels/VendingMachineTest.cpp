@@ -368,6 +368,17 @@ TEST_F(VendingMachineTest, EveryCloseHidesAtOnceAndEndsTheSelection) {
     }
 }
 
+TEST_F(VendingMachineTest, OpeningRightAfterClosingStaysOpen) {
+    Open();
+    Answer(kTile, 0, 0, 0, 0, 0, true);
+    Press(vm->emptyCancelButton);
+    Open();
+    // Long enough for the pop and hide animations to have ended.
+    for (int i = 0; i < 30; ++i)
+        scene.Step();
+    EXPECT_TRUE(vm->IsOpen());
+}
+
 TEST(PanelCommonTest, WholeNumbersAre32BitDecimalsWithSpaceAndSign) {
     struct Case {
         const char* text;
