@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "fishing/FishingLineRenderer.h"
 #include "fishing/FishingManager.h"
 #include "net/ClientSend.h"
@@ -297,6 +298,24 @@ TEST_F(FishingTest, WalkingAwayEndsTheCastWithTwoStopsAndALateResultStillLands) 
     EXPECT_TRUE(FishingSends(from).empty()) << "the reel-in waits half a second";
     scene.RunFor(0.3);
     EXPECT_EQ(FishingSends(from), (std::vector<int>{kStop, kStop}));
+}
+
+TEST_F(FishingTest, TheStatusPanelsCloseButtonEndsTheCastWithOneStop) {
+    engine::GameObject* panel = fishing->fishingPanel.Get();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->activeSelf()) << "hidden at creation";
+    Tap({3.5f, static_cast<float>(kPondRow) + 0.5f});
+    ASSERT_TRUE(fishing->isFishing);
+    panel->SetActive(true);
+    Flush();
+    const size_t from = peer.Frames().size();
+    ASSERT_NE(fishing->closeButton.Get(), nullptr);
+    fishing->closeButton->onClick.Invoke();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(fishing->isFishing);
+    EXPECT_EQ(fishing->fishingTimeout, -1.0);
+    EXPECT_FALSE(lines->activeFishingVisuals.contains(kLocal));
+    EXPECT_EQ(FishingSends(from), (std::vector<int>{kStop}));
 }
 
 TEST_F(FishingTest, ACastWithoutAnAnswerGivesUpAfterTenSeconds) {
