@@ -41,8 +41,11 @@ test-tsan: deps
 	@cmake --preset tsan >/dev/null && cmake --build build/tsan -j $(JOBS) --target $(notdir $(TSAN_SUITES))
 	@for t in $(TSAN_SUITES); do $(SANITIZER_ENV) build/tsan/tests/$$t || exit 1; done
 
-bench: build
-	@scripts/run-benchmarks $(BUILD)
+# Every benchmark of a release build (build/release) as one table: each figure
+# and its ratio to the baseline measured in the same run (bench/baselines.txt).
+bench: deps
+	@cmake --preset release >/dev/null && cmake --build build/release -j $(JOBS)
+	@scripts/run-benchmarks build/release
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null && cmake --build build/fuzz -j $(JOBS) --target tessera_fuzzers
