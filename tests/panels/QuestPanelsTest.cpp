@@ -288,6 +288,17 @@ TEST_F(QuestPanelsTest, SeedStationRowsAlternateColoursAndShowWhatIsAffordable) 
     fail.ToArray();
     ClientHandle::SeedStationTradeResult(fail);
     EXPECT_EQ(station.statusText->text(), "<color=red>Not enough items!</color>");
+    engine::GameObject* firstRow = station.rows[0].Get();
+    Packet success;
+    success.Write(true);
+    success.ToArray();
+    ClientHandle::SeedStationTradeResult(success);
+    EXPECT_EQ(station.statusText->text(), "<color=green>Trade successful!</color>");
+    scene.Step(20, 0.02);  // 0.4 s
+    EXPECT_EQ(station.rows[0].Get(), firstRow) << "not rebuilt at once";
+    scene.Step(10, 0.02);  // past 0.5 s
+    ASSERT_EQ(station.rows.size(), 9u);
+    EXPECT_NE(station.rows[0].Get(), firstRow);
     Flush();
     const auto sent = Sent({ClientPackets::seedStationTrade});
     ASSERT_EQ(sent.size(), 1u);
