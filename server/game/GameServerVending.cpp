@@ -75,7 +75,11 @@ void GameServer::HandleVendingSetItem(Client& c, Packet& p) {
         SendVendingData(c, t);
         return;
     }
-    SetCount(c, itemID, c.inventory.Count(itemID) - quantity);
+    // Through ApplyChanges, so a worn item listed in full comes off.
+    if (!ApplyChanges(c, {{itemID, -static_cast<long long>(quantity)}})) {
+        SendVendingData(c, t);
+        return;
+    }
     b->itemID = itemID;
     b->quantity = quantity;
     b->units = kUnitsPerSale;
@@ -100,7 +104,10 @@ void GameServer::HandleVendingAddStock(Client& c, Packet& p) {
         SendVendingData(c, t);
         return;
     }
-    SetCount(c, b->itemID, c.inventory.Count(b->itemID) - amount);
+    if (!ApplyChanges(c, {{b->itemID, -static_cast<long long>(amount)}})) {
+        SendVendingData(c, t);
+        return;
+    }
     b->quantity += amount;
     t.lw->world.dirty = true;
     SavePanelExchange("vending stock");
@@ -130,8 +137,10 @@ void GameServer::HandleVendingBuy(Client& c, Packet& p) {
         SendVendingData(c, t);
         return;
     }
-    SetCount(c, worldKey, c.inventory.Count(worldKey) - b->price);
-    SetCount(c, b->itemID, c.inventory.Count(b->itemID) + b->units);
+    if (!ApplyChanges(c, {{worldKey, -static_cast<long long>(b->price)}, {b->itemID, b->units}})) {
+        SendVendingData(c, t);
+        return;
+    }
     b->quantity -= b->units;
     b->earnings += b->price;
     const bool soldOut = b->quantity < b->units;
@@ -160,8 +169,7 @@ void GameServer::HandleVendingCollect(Client& c, Packet& p) {
         const bool newKind =
             held == 0 && c.inventory.Counts().size() >= static_cast<size_t>(Inventory::kMaxSlots);
         const int give = newKind ? 0 : std::min(b->quantity, Inventory::kMaxStack - held);
-        if (give > 0) {
-            SetCount(c, listed, held + give);
+        if (give > 0 && ApplyChanges(c, {{listed, give}})) {
             b->quantity -= give;
             moved = true;
         }
@@ -170,9 +178,10 @@ void GameServer::HandleVendingCollect(Client& c, Packet& p) {
     if (b->earnings > 0 && Fits(c.inventory, worldKey, 1)) {
         const int keys = c.inventory.Count(worldKey);
         const int take = std::min(b->earnings, Inventory::kMaxStack - keys);
-        SetCount(c, worldKey, keys + take);
-        b->earnings -= take;
-        moved = true;
+        if (ApplyChanges(c, {{worldKey, take}})) {
+            b->earnings -= take;
+            moved = true;
+        }
     }
     if (!moved) {
         if (b->HoldsItems()) SendNotification(c, "<color=red>Error", "Your inventory is full!", 2.0f);

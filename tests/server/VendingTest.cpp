@@ -408,6 +408,28 @@ TEST_F(VendingTest, AMachineHoldingAnythingRefusesToBreak) {
     EXPECT_EQ(after->Panels().Find(static_cast<int>(tile.x), static_cast<int>(tile.y)), nullptr);
 }
 
+TEST_F(VendingTest, ListingTheLastOfAWornItemTakesItOff) {
+    const int hat = *h.catalog.FindByName("Red Hat");
+    PlaceMachine({{hat, 1}});
+    Packet wear(ClientPackets::wearCostume);
+    wear.Write(static_cast<int32_t>(hat));
+    h.Message(kOwner, wear);
+    h.transport.Take(kOwner);
+    Send(kOwner, ClientPackets::vendingMachineSetItem, {hat, 1, 5});
+    std::vector<std::pair<int, int>> costumes;  // item, slot
+    for (const auto& sent : h.transport.Of(kOwner, ServerPackets::editCostumeData)) {
+        Packet p = sent.Open();
+        EXPECT_EQ(p.ReadInt(), kOwner);
+        const int item = p.ReadInt();
+        costumes.emplace_back(item, p.ReadInt());
+    }
+    EXPECT_EQ(costumes, (std::vector<std::pair<int, int>>{{0, 0}}));
+    auto listed = Answer(kOwner);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->item, hat);
+    EXPECT_EQ(Count(kOwner, hat), 0);
+}
+
 TEST(PanelBlocksTest, StoredFormKeepsEveryFieldAndSkipsBadRecords) {
     PanelBlocks blocks;
     PanelBlock& v = blocks.Ensure(3, 4, PanelBlockIDs::kVendingMachine);
