@@ -101,8 +101,8 @@ void ClientHandle::GetWorldData(Packet& _packet) {
     using IconSetter = void (WorldManager::*)(engine::Vector2, int);
     for (IconSetter setter : {&WorldManager::SetVendingIcon, &WorldManager::SetDisplayIcon,
                               &WorldManager::SetBlockCollectorIcon}) {
+        // A negative count lists nothing; the rest of the load still follows.
         const int32_t count = _packet.ReadInt();
-        if (count < 0) throw std::runtime_error("Negative icon count in world data");
         for (int32_t i = 0; i < count; ++i) {
             const engine::Vector2 position = _packet.ReadVector2();
             const int32_t item = _packet.ReadInt();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +147,8 @@ protected:
         int value = 0;
         std::string owner;
         std::vector<std::pair<engine::Vector2, int>> vending, display, collector;
+        // Written instead of the lists' sizes where set (vending, display, collector).
+        std::array<std::optional<int32_t>, 3> iconCounts;
         std::string theme = "forest";
     };
 
@@ -163,8 +167,10 @@ protected:
         p.Write(m.signs);
         p.Write(static_cast<int32_t>(m.value));
         p.Write(m.owner);
-        for (const auto* list : {&m.vending, &m.display, &m.collector}) {
-            p.Write(static_cast<int32_t>(list->size()));
+        const std::vector<std::pair<engine::Vector2, int>>* lists[] = {&m.vending, &m.display, &m.collector};
+        for (size_t k = 0; k < 3; ++k) {
+            const auto* list = lists[k];
+            p.Write(m.iconCounts[k].value_or(static_cast<int32_t>(list->size())));
             for (const auto& [pos, id] : *list) {
                 p.Write(pos);
                 p.Write(static_cast<int32_t>(id));

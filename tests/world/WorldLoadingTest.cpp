@@ -3,8 +3,11 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/CameraConfiner.h"
+#include "engine/render/CameraFollow.h"
 #include "engine/render/SpriteRenderer.h"
+#include "world/CameraManager.h"
 #include "world/DropShadow.h"
+#include "world/PutGridManager.h"
 #include "world/WorldData.h"
 #include "world/WorldFixture.h"
 
@@ -249,6 +252,38 @@ TEST_F(WorldLoadingTest, IconListsInTheMessageReachTheirTiles) {
         ASSERT_NE(icon, nullptr) << e.child;
         EXPECT_EQ(icon->gameObject()->GetComponent<engine::SpriteRenderer>()->sprite(),
                   gm->blockSprites[e.item]);
+    }
+}
+
+TEST_F(WorldLoadingTest, NegativeIconCountListsNothingAndTheLoadGoesOn) {
+    auto* grid = engine::GameObject::Create("PutGrid")->AddComponent<PutGridManager>();
+    auto* cameras = engine::GameObject::Create("CameraManager")->AddComponent<CameraManager>();
+    const char* children[] = {"VendingIcon", "DisplayIcon", "BlockCollectorIcon"};
+    for (size_t negative = 0; negative < 3; ++negative) {
+        if (wm->worldDataFilled) Reply(1);
+        scene.Step();
+        int loaded = 0;
+        const engine::Connection heard = WorldFlow::WorldLoaded().Connect([&] { ++loaded; });
+        WorldMessage m;
+        m.foreground = "|556:100|562:100|589:100|0:0|4:100";
+        m.vending = {{Vector2(0, 0), 5}};
+        m.display = {{Vector2(1, 0), 6}};
+        m.collector = {{Vector2(2, 0), 9}};
+        // The list with the negative count still carries no entries on the wire.
+        (negative == 0 ? m.vending : negative == 1 ? m.display : m.collector).clear();
+        m.iconCounts[negative] = -7;
+        auto p = Encode(m);
+        ASSERT_NO_THROW(ClientHandle::GetWorldData(p)) << children[negative];
+        for (size_t k = 0; k < 3; ++k) {
+            engine::Transform* icon = Fg(static_cast<int>(k), 0).tileObject->transform()->Find(children[k]);
+            EXPECT_EQ(icon != nullptr, k != negative)
+                << children[k] << " with list " << negative << " negative";
+        }
+        EXPECT_EQ(loaded, 1) << negative;
+        EXPECT_FALSE(grid->grids.empty()) << negative;
+        ASSERT_NE(cameras->follow.Get(), nullptr);
+        EXPECT_EQ(cameras->follow->follow(), Fg(1, 1).tileObject->transform()) << "the spawn door";
+        EXPECT_FALSE(screens.loadingShown);
     }
 }
 
