@@ -29,12 +29,20 @@ constexpr int kVending = PanelBlockIDs::kVendingMachine;
 ItemCatalog VendingCatalog() {
     std::ifstream file(test::FixtureDir() + "/items.json");
     auto items = nlohmann::json::parse(file);
-    while (items.size() <= static_cast<size_t>(kVending))
+    while (items.size() <= static_cast<size_t>(PanelBlockIDs::kBlockCollector))
         items.push_back(
             {{"name", "Filler " + std::to_string(items.size())}, {"typeID", 2}, {"isDropable", true}});
     items[kWorldKey] = {{"name", "World Key"}, {"typeID", 2}, {"isDropable", true}, {"isTrashable", true}};
     items[kVending] = {{"name", "Vending Machine"}, {"typeID", 1}, {"isDropable", true},
                        {"isSolid", true},           {"health", 3}, {"collisionType", 1}};
+    for (int id : {PanelBlockIDs::kStorageBox, PanelBlockIDs::kSmokehouse, PanelBlockIDs::kDisplayBlock,
+                   PanelBlockIDs::kDonationBox, PanelBlockIDs::kBlockCollector})
+        items[id] = {{"name", "Panel Block " + std::to_string(id)},
+                     {"typeID", 1},
+                     {"isDropable", true},
+                     {"isSolid", true},
+                     {"health", 3},
+                     {"collisionType", 1}};
     return ItemCatalog::FromJson(items.dump());
 }
 
@@ -428,6 +436,62 @@ TEST_F(VendingTest, ListingTheLastOfAWornItemTakesItOff) {
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->item, hat);
     EXPECT_EQ(Count(kOwner, hat), 0);
+}
+
+// Every kind of panel block that holds something stays when punched; the
+// states are written into the store as the other kinds' handlers keep them.
+TEST_F(VendingTest, EveryPanelBlockHoldingItemsRefusesToBreak) {
+    using namespace PanelBlockIDs;
+    const std::vector<int> kinds = {kStorageBox, kSmokehouse, kDisplayBlock, kDonationBox, kBlockCollector};
+    std::map<int, int> holds;
+    for (int kind : kinds)
+        holds[kind] = 1;
+    PlaceMachine(holds);
+    const engine::Vector2 spawn = h.at[kOwner];
+    const float sx = std::round(spawn.x), sy = std::round(spawn.y);
+    const std::vector<engine::Vector2> tiles = {
+        {sx - 2, sy}, {sx + 2, sy + 1}, {sx - 2, sy + 1}, {sx + 1, sy + 2}, {sx - 1, sy + 2}};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        h.Edit(kOwner, kinds[i], tiles[i].x + 0.5f, tiles[i].y + 0.5f);
+        h.now += 0.5;
+        ASSERT_EQ(Count(kOwner, kinds[i]), 0) << kinds[i] << " was not placed";
+    }
+    h.game->SaveAll();
+    std::optional<World> w = h.store->LoadWorld("START");
+    ASSERT_TRUE(w);
+    auto at = [&](World& world, size_t i) {
+        return world.Panels().Find(static_cast<int>(tiles[i].x), static_cast<int>(tiles[i].y));
+    };
+    for (size_t i = 0; i < kinds.size(); ++i)
+        ASSERT_NE(at(*w, i), nullptr) << kinds[i];
+    at(*w, 0)->Slots()[0] = {stone, 3, ""};
+    at(*w, 1)->itemID = stone, at(*w, 1)->quantity = 2, at(*w, 1)->until = 1;
+    at(*w, 2)->itemID = stone, at(*w, 2)->quantity = 1;
+    at(*w, 3)->Slots()[2] = {stone, 1, "bob"};
+    at(*w, 4)->itemID = stone, at(*w, 4)->quantity = 5;
+    h.store->SaveWorld(*w);
+    Start();
+    h.game->OnConnect(kOwner, "127.0.0.1");
+    ASSERT_EQ(h.Auth(kOwner, "olga", "secret-olga", true), 0);
+    h.Join(kOwner, "START");
+    for (int punch = 0; punch < 6; ++punch) {
+        for (const engine::Vector2& t : tiles) {
+            h.Edit(kOwner, ItemCatalog::kFist, t.x + 0.5f, t.y + 0.5f);
+            h.now += 0.2;
+        }
+    }
+    h.game->SaveAll();
+    std::optional<World> after = h.store->LoadWorld("START");
+    ASSERT_TRUE(after);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i]);
+        EXPECT_EQ(
+            after->At(World::kForeground, static_cast<int>(tiles[i].x), static_cast<int>(tiles[i].y)).id,
+            kinds[i]);
+        ASSERT_NE(at(*after, i), nullptr);
+        EXPECT_TRUE(at(*after, i)->HoldsItems());
+    }
+    EXPECT_EQ(at(*after, 3)->slots[2].donor, "bob");
 }
 
 TEST(PanelBlocksTest, StoredFormKeepsEveryFieldAndSkipsBadRecords) {
