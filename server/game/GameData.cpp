@@ -8,6 +8,42 @@
 #include <nlohmann/json.hpp>
 
 namespace tessera::server {
+namespace {
+
+int Int(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+// {"name": …, "price": [[id, amount], …], "gives": [id, amount]}.
+GameData::Exchange ReadExchange(const nlohmann::json& t) {
+    GameData::Exchange e;
+    if (!t.is_object()) return e;
+    auto pair = [](const nlohmann::json& p, int& id, int& amount) {
+        if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer())
+            return false;
+        id = p[0].get<int>();
+        amount = p[1].get<int>();
+        return amount > 0;
+    };
+    e.name = t.value("name", std::string());
+    int id = 0, amount = 0;
+    if (!t.contains("price") || !t["price"].is_array() || t["price"].empty()) return e;
+    for (const auto& p : t["price"]) {
+        if (!pair(p, id, amount)) {
+            e.price.clear();
+            return e;
+        }
+        e.price.emplace_back(id, amount);
+    }
+    if (t.contains("gives") && pair(t["gives"], id, amount)) {
+        e.givesID = id;
+        e.gives = amount;
+    }
+    return e;
+}
+
+}  // namespace
 
 GameData GameData::FromJson(const std::string& text) {
     nlohmann::json root = nlohmann::json::parse(text);
@@ -86,6 +122,23 @@ GameData GameData::FromJson(const std::string& text) {
         data.lureBox.gives = b.value("gives", data.lureBox.gives);
         data.lureBox.amount = b.value("amount", data.lureBox.amount);
         data.lureBox.seconds = b.value("seconds", data.lureBox.seconds);
+    }
+    for (const auto& [key, list] :
+         {std::pair{"npcTrades", &data.npcTrades}, std::pair{"seedStationTrades", &data.seedStationTrades}}) {
+        if (!root.contains(key) || !root[key].is_array()) continue;
+        for (const auto& t : root[key])
+            list->push_back(ReadExchange(t));
+    }
+    if (root.contains("quests") && root["quests"].is_array()) {
+        for (const auto& q : root["quests"]) {
+            if (!q.is_object()) continue;
+            Quest quest{Int(q, "id"),     q.value("kind", std::string()), Int(q, "item"), Int(q, "amount"),
+                        Int(q, "reward"), Int(q, "rewardAmount")};
+            // A quest that asks for nothing or pays nothing is left out.
+            if (quest.amount <= 0 || quest.rewardAmount <= 0) continue;
+            if (quest.kind != "deliver" && quest.kind != "break" && quest.kind != "place") continue;
+            data.quests.push_back(std::move(quest));
+        }
     }
     return data;
 }

@@ -38,12 +38,37 @@ struct GameData {
         double seconds = 60.0;
     };
 
+    // One exchange of the NPC trader or the seed station: every price row
+    // is taken and `gives` of `givesID` handed over. An entry that could not
+    // be read keeps its place with givesID 0 and is always refused, since
+    // clients name an exchange by its index.
+    struct Exchange {
+        std::string name;
+        std::vector<std::pair<int, int>> price;  // item id, amount
+        int givesID = 0;
+        int gives = 0;
+    };
+    // One quest of the quest block. "deliver" takes `amount` of `itemID` on
+    // submit; "break" and "place" count the player's own breaks or
+    // placements of `itemID`.
+    struct Quest {
+        int id = 0;
+        std::string kind;
+        int itemID = 0;
+        int amount = 0;
+        int rewardID = 0;
+        int rewardAmount = 0;
+    };
+
     std::map<std::string, int> roles;
     std::map<int, int> grows;           // seed id -> block it grows into
     std::map<int, double> growSeconds;  // seed id -> seconds to grow
     std::vector<int> ores;
     std::vector<Pack> packs;
     std::vector<News> news;
+    std::vector<Exchange> npcTrades;            // in the order clients index them
+    std::vector<Exchange> seedStationTrades;    // the same
+    std::vector<Quest> quests;                  // handed out in this order
     std::vector<int> rods;                      // worn to fish
     std::map<int, std::vector<Catch>> catches;  // lure id -> its catch table
     LureBox lureBox;

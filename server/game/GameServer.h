@@ -19,6 +19,7 @@
 #include "server/game/ItemCatalog.h"
 #include "server/game/LoginThrottle.h"
 #include "server/game/MoveBudget.h"
+#include "server/game/Quests.h"
 #include "server/game/RateLimiter.h"
 #include "server/game/Recipes.h"
 #include "server/game/Transport.h"
@@ -132,6 +133,10 @@ private:
         // Worn auras alone send up to 50 effects a second; they get their own
         // budget so they never crowd out facing and animation changes.
         RateLimiter effectLimit{60.0, 60};
+        // The quest block, NPC trader and seed station: every request is
+        // answered, but past this budget it changes nothing.
+        RateLimiter exchangeLimit{4.0, 8};
+        QuestState quest;  // written through to account->quest on every change
         // A cast waiting for its bite: one at a time, so a second request for
         // the same tap (or a flood) finds it and changes nothing.
         struct Cast {
@@ -203,6 +208,10 @@ private:
     void SendFishingResult(Client& c, int itemID, int amount);
     // Ends c's cast without an answer and tells the others its line is gone.
     void EndFishing(Client& c, const LoadedWorld& lw);
+    // The quest block (questRequest, questStart, questSubmit, questSkip).
+    void HandleQuest(Client& c, int messageID, Packet& p);
+    // npcTrade and seedStationTrade: one recipe of the game data's list.
+    void HandleExchange(Client& c, int messageID, Packet& p);
     void HandleTradeOffer(Client& c, Packet& p);
     void HandleTradeAction(Client& c, Packet& p);
 
@@ -226,6 +235,21 @@ private:
     // Ends c's trade (both windows close, nothing moves) and drops every ask
     // by or to c; `line` goes to both players when not empty.
     void EndTrade(Client& c, const std::string& line);
+
+    // Quests: the answer every quest request gets, the one place a state
+    // changes, and the work that counts toward break and place quests.
+    void SendQuest(Client& c);
+    void SetQuest(Client& c, QuestState state);
+    void NoteQuestWork(Client& c, const std::string& kind, int itemID);
+    // Hands out the reward of c's finished quest after taking `take` of its
+    // item; false (and nothing changes) when the counts cannot take it.
+    bool FinishQuest(Client& c, const GameData::Quest& quest, int take);
+    // Adds each change (item id -> amount, negative to take) when every
+    // resulting count lies within 0..kMaxStack and the kinds held still fit
+    // the inventory; false changes nothing. Worn items used up come off.
+    bool ApplyChanges(Client& c, const std::map<int, long long>& changes);
+    // "/event NAME": sends the player into the event world of that name.
+    void OpenEventWorld(Client& c, const std::string& argument);
 
     // Panel blocks: the tiles whose blocks keep state (vending machines,
     // boxes, display blocks, collectors, smokehouses). A request names the

@@ -168,6 +168,12 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
         SendLoginFailure(c, name, password, kAuthExists);
         return;
     }
+    // The reason goes first, so the player reads why before the reply's warning.
+    if (std::optional<std::string> why = TextRules::RegistrationRefusal(password, email)) {
+        SendNotification(c, kWarning, *why, 3.0f);
+        SendLoginFailure(c, name, password, kAuthError);
+        return;
+    }
     auto hash = std::make_shared<std::string>();
     auto failed = std::make_shared<bool>(false);
     c.authPending = true;
@@ -231,6 +237,7 @@ void GameServer::FinishLogin(int clientID, AccountRecord account, bool created, 
         start = end + 1;
     }
     c->account = std::move(account);
+    c->quest = QuestState::FromJson(c->account->quest, config.data.quests);
     engine::Log::Infof("{} {} on connection {}", created ? "Registered" : "Login", c->account->name,
                        clientID);
 

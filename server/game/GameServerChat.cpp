@@ -121,6 +121,10 @@ void GameServer::RunCommand(Client& c, LoadedWorld& lw, const std::string& text)
         Craft(c, lw, argument);
         return;
     }
+    if (command == "/event") {
+        OpenEventWorld(c, argument);
+        return;
+    }
     if (command == "/noclip" && IsOperator(c)) {
         c.noclip = !c.noclip;
         Packet status(ServerPackets::setStatus);

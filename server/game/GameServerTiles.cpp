@@ -75,7 +75,9 @@ void GameServer::Punch(Client& c, LoadedWorld& lw, int x, int y) {
         ToWorld(lw, EditFrame(w, layer, x, y, c.id));
         return;
     }
+    const int broken = tile.id;
     BreakTile(lw, layer, x, y, c.id);
+    NoteQuestWork(c, "break", broken);
 }
 
 void GameServer::BreakTile(LoadedWorld& lw, int layer, int x, int y, int puncher) {
@@ -174,6 +176,7 @@ bool GameServer::Place(Client& c, LoadedWorld& lw, int itemID, int x, int y) {
         s.Write(static_cast<int32_t>(kSignAdd));
         ToWorld(lw, Seal(s));
     }
+    NoteQuestWork(c, "place", itemID);
     return true;
 }
 

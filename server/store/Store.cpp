@@ -55,7 +55,16 @@ Store::Store(const std::string& dataDir) {
         " orbels INTEGER NOT NULL DEFAULT 0,"
         " friends TEXT NOT NULL DEFAULT '',"
         " inventory TEXT NOT NULL DEFAULT '{}',"
-        " costumes TEXT NOT NULL DEFAULT '')");
+        " costumes TEXT NOT NULL DEFAULT '',"
+        " quest TEXT NOT NULL DEFAULT '')");
+    // A store made before quests existed gains the column; its accounts have none.
+    bool hasQuest = false;
+    {
+        SQLite::Statement columns(*db, "PRAGMA table_info(accounts)");
+        while (columns.executeStep())
+            hasQuest = hasQuest || columns.getColumn(1).getString() == "quest";
+    }
+    if (!hasQuest) db->exec("ALTER TABLE accounts ADD COLUMN quest TEXT NOT NULL DEFAULT ''");
     db->exec(
         "CREATE TABLE IF NOT EXISTS worlds ("
         " name TEXT PRIMARY KEY,"
@@ -82,16 +91,16 @@ Store::Store(const std::string& dataDir) {
     if (!hasPanels) db->exec("ALTER TABLE worlds ADD COLUMN panels TEXT NOT NULL DEFAULT '[]'");
     findAccount = std::make_unique<SQLite::Statement>(
         *db,
-        "SELECT id, name, hash, email, bio, level, role, orbels, friends, inventory, costumes"
+        "SELECT id, name, hash, email, bio, level, role, orbels, friends, inventory, costumes, quest"
         " FROM accounts WHERE name_key = ?");
     insertAccount = std::make_unique<SQLite::Statement>(
         *db,
         "INSERT OR IGNORE INTO accounts (name, name_key, hash, email, bio, level, role, orbels, friends,"
-        " inventory, costumes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        " inventory, costumes, quest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     updateAccount = std::make_unique<SQLite::Statement>(
         *db,
         "UPDATE accounts SET hash = ?, email = ?, bio = ?, level = ?, role = ?, orbels = ?, friends = ?,"
-        " inventory = ?, costumes = ? WHERE id = ?");
+        " inventory = ?, costumes = ?, quest = ? WHERE id = ?");
     findWorld = std::make_unique<SQLite::Statement>(
         *db,
         "SELECT width, height, foreground, background, signs, owner, value, theme, colour, door_x, door_y,"
@@ -128,6 +137,7 @@ std::optional<AccountRecord> Store::FindAccount(const std::string& name) {
     a.friends = q.getColumn(8).getString();
     a.inventory = q.getColumn(9).getString();
     a.costumes = q.getColumn(10).getString();
+    a.quest = q.getColumn(11).getString();
     q.reset();
     return a;
 }
@@ -146,6 +156,7 @@ bool Store::CreateAccount(AccountRecord& account) {
     q.bind(9, account.friends);
     q.bind(10, account.inventory);
     q.bind(11, account.costumes);
+    q.bind(12, account.quest);
     int changed = q.exec();
     q.reset();
     if (changed == 0) return false;
@@ -165,7 +176,8 @@ void Store::SaveAccount(const AccountRecord& a) {
     q.bind(7, a.friends);
     q.bind(8, a.inventory);
     q.bind(9, a.costumes);
-    q.bind(10, static_cast<int64_t>(a.id));
+    q.bind(10, a.quest);
+    q.bind(11, static_cast<int64_t>(a.id));
     q.exec();
     q.reset();
 }

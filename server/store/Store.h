@@ -27,6 +27,7 @@ struct AccountRecord {
     std::string friends;
     std::string inventory;  // Inventory::StorageJson
     std::string costumes;   // ":id:id…"
+    std::string quest;      // the quest block's state (QuestState JSON); empty = none
 };
 
 // Persistent accounts and worlds in one SQLite file (WAL). Every query is a

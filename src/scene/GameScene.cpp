@@ -49,6 +49,10 @@ UIController* BuildGameScene(const SceneOptions& options) {
     scene::BuildDisplayBlockPanel(ui->darkScreen->transform()->parent());
     scene::BuildBlockCollectorPanel(ui->darkScreen->transform()->parent());
     scene::BuildSmokehousePanel(ui->darkScreen->transform()->parent());
+    scene::BuildQuestPanel(ui->darkScreen->transform()->parent());
+    scene::BuildNPCTradePanel(ui->darkScreen->transform()->parent());
+    scene::BuildSeedStationPanel(ui->darkScreen->transform()->parent());
+    scene::BuildEventWorldPanel(ui->darkScreen->transform()->parent());
     scene::BuildPlayerMenu(*ui);
     scene::BuildTradeWindow(*ui);
     scene::BuildFishingObjects(ui->darkScreen->transform()->parent());

@@ -9,6 +9,9 @@
 #include "panels/BlockCollectorUI.h"
 #include "panels/DisplayBlockUI.h"
 #include "panels/DonationBoxUI.h"
+#include "panels/NPCTradeUI.h"
+#include "panels/QuestUI.h"
+#include "panels/SeedStationUI.h"
 #include "panels/SmokehouseUI.h"
 #include "panels/StorageBoxUI.h"
 #include "panels/VendingMachineUI.h"
@@ -64,6 +67,10 @@ std::vector<HandlerRow> Rows() {
         {S::vendingMachineData, "VendingMachineData", N::InWorld, &H::VendingMachineData},
         {S::vendingMachineIcon, "VendingMachineIcon", N::InWorld, &H::VendingMachineIcon},
         {S::storageBoxData, "StorageBoxData", N::InWorld, &H::StorageBoxData},
+        {S::npcTradeResult, "NPCTradeResult", N::InWorld, &H::NPCTradeResult},
+        {S::seedStationTradeResult, "SeedStationTradeResult", N::InWorld, &H::SeedStationTradeResult},
+        // The quest is the player's, not the world's: its state is shown whenever it arrives.
+        {S::questData, "QuestData", N::LoggedIn, &H::QuestData},
         {S::smokehouseData, "SmokehouseData", N::InWorld, &H::SmokehouseData},
         {S::displayBlockData, "DisplayBlockData", N::InWorld, &H::DisplayBlockData},
         {S::donationBoxData, "DonationBoxData", N::InWorld, &H::DonationBoxData},
@@ -120,9 +127,6 @@ std::vector<ServerPackets> Unhandled() {
         S::tradeAction,
         S::createDialog,
         S::FishingRequest,
-        S::npcTradeResult,
-        S::seedStationTradeResult,
-        S::questData,
     };
 }
 

@@ -35,6 +35,13 @@ void BuildDonationBoxPanel(engine::Transform* hud);
 void BuildDisplayBlockPanel(engine::Transform* hud);
 void BuildBlockCollectorPanel(engine::Transform* hud);
 void BuildSmokehousePanel(engine::Transform* hud);
+// The quest giver's panel (start; the quest's text with submit and skip),
+// the NPC trader's recipe cards, the seed station's recipe rows and the
+// event world name panel, each hidden until its block or command opens it.
+void BuildQuestPanel(engine::Transform* hud);
+void BuildNPCTradePanel(engine::Transform* hud);
+void BuildSeedStationPanel(engine::Transform* hud);
+void BuildEventWorldPanel(engine::Transform* hud);
 // The trade window inside the reserved trade screen: the two sides, their
 // four offer slots each, Accept and Cancel, and the trade manager.
 void BuildTradeWindow(UIController& ui);

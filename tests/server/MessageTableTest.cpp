@@ -38,10 +38,11 @@ TEST(GameServerMessageTable, StatesOfRepresentativeRows) {
         {ClientPackets::changeBio, GameServer::Needs::LoggedIn},
         {ClientPackets::goldParticleEffect, GameServer::Needs::InWorld},
         {ClientPackets::thorHammer, GameServer::Needs::InWorld},
+        {ClientPackets::npcTrade, GameServer::Needs::LoggedIn},
     };
     for (const auto& [id, needs] : rows)
         EXPECT_EQ(GameServer::NeedsOf(static_cast<int>(id)), needs) << static_cast<int>(id);
-    EXPECT_EQ(GameServer::NeedsOf(static_cast<int>(ClientPackets::npcTrade)), std::nullopt);
+    EXPECT_EQ(GameServer::NeedsOf(static_cast<int>(ClientPackets::weatherMachine)), std::nullopt);
     EXPECT_EQ(GameServer::NeedsOf(1000), std::nullopt);
 }
 

@@ -3,6 +3,8 @@
 // counts an exchange moves are stored together.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <climits>
 #include <map>
 #include <string>
@@ -235,6 +237,37 @@ TEST(QuestState, StoredTextThatNamesNoQuestReadsAsNone) {
         EXPECT_EQ(s.questID, c.quest);
         EXPECT_EQ(s.progress, c.progress);
         EXPECT_EQ(s.next, c.next);
+    }
+}
+
+TEST(QuestStore, AStoreFromBeforeQuestsGainsTheColumnAndKeepsItsAccounts) {
+    TempDir dir;
+    {
+        // The accounts table as stores made before quests have it.
+        SQLite::Database db((dir.path / "tessera.db").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL "
+            "UNIQUE,"
+            " hash TEXT NOT NULL, email TEXT NOT NULL DEFAULT '', bio TEXT NOT NULL DEFAULT '',"
+            " level INTEGER NOT NULL DEFAULT 1, role INTEGER NOT NULL DEFAULT 0, orbels INTEGER NOT NULL "
+            "DEFAULT 0,"
+            " friends TEXT NOT NULL DEFAULT '', inventory TEXT NOT NULL DEFAULT '{}',"
+            " costumes TEXT NOT NULL DEFAULT '')");
+        db.exec("INSERT INTO accounts (name, name_key, hash, orbels) VALUES ('Old', 'old', 'h', 42)");
+    }
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "first open" : "opened again");
+        Store store(dir.Str());
+        std::optional<AccountRecord> old = store.FindAccount("old");
+        ASSERT_TRUE(old.has_value());
+        EXPECT_EQ(old->orbels, 42);
+        if (open == 0) {
+            EXPECT_EQ(old->quest, "");
+            old->quest = R"({"quest":11,"progress":1,"next":2})";
+            store.SaveAccount(*old);
+        } else {
+            EXPECT_EQ(old->quest, R"({"quest":11,"progress":1,"next":2})");
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #include "GameData.h"
 
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "protocol/TradeRecipes.h"
 
 namespace tessera::assetgen {
 
@@ -114,6 +117,17 @@ const std::vector<Theme>& Themes() {
     return themes;
 }
 
+const std::vector<QuestEntry>& Quests() {
+    // Handed out in this order, one at a time; delivery quests take their
+    // items at the quest block, the others count the player's own work.
+    static const std::vector<QuestEntry> quests = {
+        {0, "deliver", "Dirt", 20, "Harvest Coin", 25},    {1, "break", "Stone", 30, "Shadow Shard", 40},
+        {2, "deliver", "Oak Log", 10, "Seed Essence", 15}, {3, "place", "Oak Planks", 15, "Harvest Coin", 20},
+        {4, "break", "Sand", 20, "Growth Crystal", 1},     {5, "deliver", "Coal", 5, "Shadow Shard", 60},
+    };
+    return quests;
+}
+
 const std::vector<NewsEntry>& News() {
     static const std::vector<NewsEntry> news = {
         {1, "Welcome to Tessera!", "Build, break and share worlds with everyone online.", "welcome"},
@@ -187,16 +201,26 @@ nlohmann::ordered_json GameDataJson(const Catalog& c, const AtlasLayout& layout)
              {"itemCounts", p.itemCounts},
              {"logoTextureID", i < layout.packLogoCells.size() ? layout.packLogoCells[i] : kGenericCell}});
     }
-    J npc = J::array({{{"name", "Harvester"}, {"price", {{671, 200}, {668, 300}}}, {"gives", {659, 1}}},
-                      {{"name", "Astral Dragon"}, {"price", {{671, 150}, {668, 300}}}, {"gives", {653, 1}}},
-                      {{"name", "Horse Head"}, {"price", {{671, 50}, {668, 500}}}, {"gives", {670, 1}}}});
-    J station = J::array();
-    const std::tuple<const char*, int, int, int> st[] = {
-        {"Voidstrike Hair", 25, 1, 591},  {"PunkPulse Hair", 25, 5, 592},  {"Frog Hood", 10, 1, 572},
-        {"Midnight Cape", 300, 1, 585},   {"Apple Head", 50, 1, 549},      {"Golden Pickaxe", 500, 1, 144},
-        {"Hammer Of Midas", 250, 1, 643}, {"Sentinel Wings", 100, 1, 644}, {"Royale Crown", 75, 1, 645}};
-    for (const auto& [name, a, b, gives] : st)
-        station.push_back({{"name", name}, {"price", {{560, a}, {167, b}}}, {"gives", {gives, 1}}});
+    // The exchanges come from the table the client is built with, so the
+    // recipe a client shows at an index is the one the server checks there.
+    const auto recipes = [](std::span<const TradeRecipe> list) {
+        J out = J::array();
+        for (const TradeRecipe& r : list)
+            out.push_back({{"name", r.name},
+                           {"price", {{r.input1ID, r.input1Amount}, {r.input2ID, r.input2Amount}}},
+                           {"gives", {r.outputID, r.outputAmount}}});
+        return out;
+    };
+    J npc = recipes(TradeRecipes::NpcTrades());
+    J station = recipes(TradeRecipes::SeedStationTrades());
+    J quests = J::array();
+    for (const QuestEntry& q : Quests())
+        quests.push_back({{"id", q.id},
+                          {"kind", q.kind},
+                          {"item", IdOf(c, q.item)},
+                          {"amount", q.amount},
+                          {"reward", IdOf(c, q.reward)},
+                          {"rewardAmount", q.rewardAmount}});
     J themes = J::array();
     for (const auto& t : Themes())
         themes.push_back(t.name);
@@ -221,6 +245,7 @@ nlohmann::ordered_json GameDataJson(const Catalog& c, const AtlasLayout& layout)
              {"packs", packs},
              {"npcTrades", npc},
              {"seedStationTrades", station},
+             {"quests", quests},
              {"themes", themes},
              {"defaultTheme", "forest"},
              {"news", news}};

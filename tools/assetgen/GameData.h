@@ -32,10 +32,23 @@ struct NewsEntry {
     std::string picture;  // file stem under news/
 };
 
+// One quest of the quest block: "deliver" takes `amount` of `item` when the
+// player submits; "break" and "place" count the player's own breaks or
+// placements of `item` and finish by themselves.
+struct QuestEntry {
+    int id;
+    const char* kind;
+    const char* item;
+    int amount;
+    const char* reward;
+    int rewardAmount;
+};
+
 // The premium shop, built from the catalog's premium, wing and seed items.
 std::vector<ShopPack> ShopPacks(const Catalog& catalog);
 const std::vector<Theme>& Themes();
 const std::vector<NewsEntry>& News();
+const std::vector<QuestEntry>& Quests();
 
 // Item records exactly as the server sends them: one object per id, the catalog message's field names.
 std::string ItemsJson(const Catalog& catalog, const AtlasLayout& layout);
