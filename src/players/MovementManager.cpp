@@ -15,6 +15,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "net/Client.h"
@@ -31,6 +32,14 @@
 namespace tessera {
 
 namespace {
+
+// Keys typed into a panel's text field (an event world's name, an amount)
+// are text, not steps; like the open chat, they leave the player standing.
+bool TypingInField() {
+    const engine::GameObject* selected = engine::EventSystem::Current().currentSelectedGameObject();
+    const auto* field = selected != nullptr ? selected->GetComponent<engine::InputField>() : nullptr;
+    return field != nullptr && field->isFocused();
+}
 
 using engine::Input;
 using engine::KeyCode;
@@ -258,7 +267,7 @@ void MovementManager::ApplyMotion(float h) {
     }
     UIController* ui = UIController::instance;
     const bool menuShown = ui && ui->itemActionMenu && ui->itemActionMenu->activeSelf();
-    if ((ui && ui->isChatOn) || menuShown) return;
+    if ((ui && ui->isChatOn) || menuShown || TypingInField()) return;
     engine::Vector2 v = body->velocity();
     if (h != 0.0f) {
         v.x = h * movementSpeed_;

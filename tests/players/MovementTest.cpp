@@ -7,6 +7,8 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "players/MovementManager.h"
 #include "ui/UIController.h"
 
@@ -371,6 +373,31 @@ TEST_F(MovementExtras, TouchingAKnownDroppedItemAsksToTakeIt) {
     ASSERT_GT(Players::Local()->transform()->position().x, 20.0f);
     EXPECT_EQ(services.taken, std::vector<int>{41});
     EXPECT_EQ(std::count(services.sounds.begin(), services.sounds.end(), "DropTake"), 1);
+}
+
+TEST_F(MovementWire, KeysTypedIntoAFocusedTextFieldLeaveThePlayerStanding) {
+    MovementManager* mm = StandOnFloor();
+    ASSERT_NE(mm, nullptr);
+    ASSERT_TRUE(mm->isGrounded);
+    auto* field = engine::CreateUIObject("Name Field")->AddComponent<engine::InputField>();
+    field->Select();
+    field->ActivateInputField();
+    ASSERT_TRUE(field->isFocused());
+    const float x = Players::Local()->transform()->position().x;
+    for (engine::KeyCode key : {engine::KeyCode::D, engine::KeyCode::A}) {
+        Key(key, true);
+        scene.Step(10, 1.0 / 60.0);
+        Key(key, false);
+        scene.Step(2, 1.0 / 60.0);
+    }
+    EXPECT_FLOAT_EQ(Players::Local()->transform()->position().x, x);
+
+    // Hidden (its panel closed), the field lets go and the same key walks.
+    field->gameObject()->SetActive(false);
+    Key(engine::KeyCode::D, true);
+    scene.Step(10, 1.0 / 60.0);
+    Key(engine::KeyCode::D, false);
+    EXPECT_GT(Players::Local()->transform()->position().x, x + 0.3f);
 }
 
 }  // namespace
