@@ -317,11 +317,13 @@ Image PaintCyberSwordEffect() {
     return img;
 }
 
+// 80 pixels tall: drawn 4 times taller and centred 5 tiles above the click,
+// the bolt reaches down to the struck tile.
 Image PaintThunderBolt(int variant) {
-    Image img(16, 64);
+    Image img(16, 80);
     Noise n(variant == 0 ? 71 : 97);
     float x = 8;
-    for (int y = 0; y < 64; y += 4) {
+    for (int y = 0; y < 80; y += 4) {
         const float nx = std::clamp(x + n.Range(-4, 4), 2.f, 13.f);
         img.ThickLine(x, y, nx, y + 4.f, 3, ParseColor("#a0d8ff"));
         img.ThickLine(x, y, nx, y + 4.f, 1.2f, Rgba{255, 255, 255, 255});
