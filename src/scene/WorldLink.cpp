@@ -75,7 +75,11 @@ public:
     void ShowWorldMenu(bool shown) override {
         UIController* ui = Ui();
         if (ui == nullptr || !ui->worldMenu) return;
-        if (ui->worldMenu->activeSelf() != shown) ui->SetActive(ui->worldMenu.Get(), shown);
+        // A menu hidden a moment ago is still active on its way out (a refused
+        // world answers within a frame or two): showing it must undo the hide.
+        const bool leaving = ui->IsHiding(ui->worldMenu.Get());
+        if (ui->worldMenu->activeSelf() != shown || (shown && leaving))
+            ui->SetActive(ui->worldMenu.Get(), shown);
         if (shown && ui->menuTabs) ui->menuTabs->SetActive(true);
     }
     void ShowInGameMenu(bool shown) override {

@@ -115,7 +115,7 @@ void UIController::SetActive(engine::GameObject* obj, bool status) {
     } else {
         SetScale(obj, {1.0f, 1.0f});
     }
-    StartRoutine(SetActiveAnimation(obj, kPopWaitMS, status));
+    StartPopAnimation(obj, status, SetActiveAnimation(obj, kPopWaitMS, status));
 }
 
 void UIController::SetActive(engine::GameObject* obj) {
@@ -132,7 +132,26 @@ void UIController::SetActive(engine::GameObject* obj, bool status, engine::Vecto
     } else {
         SetScale(obj, size);
     }
-    StartRoutine(SetActiveAnimation(obj, kPopWaitMS, status, size));
+    StartPopAnimation(obj, status, SetActiveAnimation(obj, kPopWaitMS, status, size));
+}
+
+void UIController::StartPopAnimation(engine::GameObject* obj, bool showing, engine::Routine routine) {
+    std::erase_if(popAnimations_, [](const PopAnimation& a) { return !a.object; });
+    auto running = std::find_if(popAnimations_.begin(), popAnimations_.end(),
+                                [obj](const PopAnimation& a) { return a.object.Get() == obj; });
+    if (running == popAnimations_.end()) running = popAnimations_.insert(popAnimations_.end(), {obj, {}});
+    // Only a show ends a hide still under way. A hide started during a show
+    // runs beside it, so a bubble shown for no time pops in and shrinks at once.
+    if (showing && !running->showing && running->routine) StopRoutine(running->routine);
+    running->showing = showing;
+    running->routine = StartRoutine(std::move(routine));
+}
+
+bool UIController::IsHiding(const engine::GameObject* obj) const {
+    if (obj == nullptr || !obj->activeSelf()) return false;
+    for (const PopAnimation& a : popAnimations_)
+        if (a.object.Get() == obj) return !a.showing;
+    return false;
 }
 
 void UIController::SetActive(engine::GameObject* obj, engine::Vector2 size) {

@@ -259,6 +259,9 @@ public:
     // The entry screen again after a lost connection: the login form,
     // pre-filled from the remembered credentials.
     void ShowLoginForm();
+    // Whether `obj` is still active but on its way out: a hide animation
+    // started on it and has not ended.
+    bool IsHiding(const engine::GameObject* obj) const;
     // Fills the login form from the remembered credentials.
     void PrefillLogin();
 
@@ -290,6 +293,17 @@ private:
     std::deque<ShownNotification> shownNotifications_;  // oldest first
     uint64_t notificationsMade_ = 0;
     engine::Connection atlasSliced_;
+
+    // Starts a show or hide animation on `obj`. A show replaces a hide still
+    // running there: the two would fight over the scale, and a hide that
+    // ends after a quick show would leave the object hidden.
+    void StartPopAnimation(engine::GameObject* obj, bool showing, engine::Routine routine);
+    struct PopAnimation {
+        engine::Ref<engine::GameObject> object;
+        engine::RoutineHandle routine;
+        bool showing = false;
+    };
+    std::vector<PopAnimation> popAnimations_;  // at most one per live object
 };
 
 }  // namespace tessera

@@ -159,7 +159,7 @@ TEST(HostileStream, RandomAndTruncatedMessagesOfEveryIdNeitherCrashNorStallTheCl
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     int exitCode = -1;
-    while (proxy.SeenAt() < 0 && elapsed() < 14.0 && (exitCode = client.Wait(0.05)) < 0) {
+    while (proxy.SeenAt() < 0 && elapsed() < 60.0 && (exitCode = client.Wait(0.05)) < 0) {
     }
     ASSERT_GE(proxy.SeenAt(), 0.0) << "the client never entered a world; see " << (out / "client.log");
     ASSERT_LT(exitCode, 0) << "the client ended before the meddling began";

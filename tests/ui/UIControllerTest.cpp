@@ -66,6 +66,27 @@ TEST_F(PopAnimationTest, HideStartsFromOneWhateverTheScaleAndEndsInactive) {
     EXPECT_FALSE(box->activeSelf());
 }
 
+TEST_F(PopAnimationTest, AShowRightAfterAHideReplacesItAndTheObjectStaysShown) {
+    Build();
+    engine::GameObject* box = Box("Box");
+    for (int framesBetween : {0, 1, 3}) {
+        ui->SetActive(box, true);
+        scene.Step(120);
+        ui->SetActive(box, false);
+        scene.Step(framesBetween);
+        EXPECT_TRUE(ui->IsHiding(box)) << framesBetween;
+        ui->SetActive(box, true);
+        EXPECT_FALSE(ui->IsHiding(box));
+        scene.Step(200);
+        EXPECT_TRUE(box->activeSelf()) << framesBetween;
+        EXPECT_GE(ScaleX(box), 1.0f) << "the hide and the show fought over the scale";
+    }
+    ui->SetActive(box, false);
+    scene.Step(200);
+    EXPECT_FALSE(box->activeSelf());
+    EXPECT_FALSE(ui->IsHiding(box));
+}
+
 TEST_F(PopAnimationTest, ToggleReadsTheObjectsOwnFlagNotItsParents) {
     Build();
     engine::GameObject* parent = Box("Parent");
