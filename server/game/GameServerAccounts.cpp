@@ -168,10 +168,12 @@ void GameServer::HandleAuth(Client& c, Packet& p) {
         SendLoginFailure(c, name, password, kAuthExists);
         return;
     }
-    // The reason goes first, so the player reads why before the reply's warning.
+    // The reason follows the reply: a client draws each notification over the
+    // ones before it, so the reason is the one the player reads, not the
+    // reply's general warning.
     if (std::optional<std::string> why = TextRules::RegistrationRefusal(password, email)) {
-        SendNotification(c, kWarning, *why, 3.0f);
         SendLoginFailure(c, name, password, kAuthError);
+        SendNotification(c, kWarning, *why, 3.0f);
         return;
     }
     auto hash = std::make_shared<std::string>();

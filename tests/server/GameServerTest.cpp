@@ -24,7 +24,7 @@ TEST(GameServerLogin, EveryReplyCode) {
     h.game->OnConnect(1, "127.0.0.1");
     h.game->OnConnect(2, "127.0.0.1");
     h.game->OnConnect(3, "127.0.0.1");
-    EXPECT_EQ(h.Auth(1, "Alice", "pw1", false), 0);  // registered and logged in
+    EXPECT_EQ(h.Auth(1, "Alice", "password-1", false), 0);  // registered and logged in
     struct Case {
         const char* what;
         const char* name;
@@ -35,11 +35,11 @@ TEST(GameServerLogin, EveryReplyCode) {
     } cases[] = {
         {"name taken ignoring case", "ALICE", "x", false, "KRV16", 1},
         {"no such account", "nobody", "x", true, "KRV16", 2},
-        {"wrong password", "alice", "pw2", true, "KRV16", 3},
-        {"old protocol", "alice", "pw1", true, "KRV15", 4},
+        {"wrong password", "alice", "password-2", true, "KRV16", 3},
+        {"old protocol", "alice", "password-1", true, "KRV15", 4},
         {"empty password", "alice", "", true, "KRV16", 5},
-        {"empty name", "  ", "pw", false, "KRV16", 5},
-        {"already in game", "alice", "pw1", true, "KRV16", 6},
+        {"empty name", "  ", "password-1", false, "KRV16", 5},
+        {"already in game", "alice", "password-1", true, "KRV16", 6},
     };
     for (const auto& c : cases) {
         h.now += 10.0;  // stay clear of the login rate limit
@@ -48,7 +48,7 @@ TEST(GameServerLogin, EveryReplyCode) {
     // Once Alice leaves, the same login succeeds.
     h.game->OnDisconnect(1);
     h.now += 10.0;
-    EXPECT_EQ(h.Auth(3, "alice", "pw1", true), 0);
+    EXPECT_EQ(h.Auth(3, "alice", "password-1", true), 0);
 }
 
 TEST(GameServerLogin, SuccessSendsAccountWorldListCatalogAndInventoryInOrder) {
@@ -125,11 +125,61 @@ TEST(GameServerLogin, ALoginFinishingAfterTheOldSessionEndedGetsItsLatestData) {
     EXPECT_EQ(r.ReadString(), "written by the first session");
 }
 
+TEST(GameServerLogin, ARegistrationWithAShortPasswordOrNoAddressIsRefusedAndToldWhy) {
+    GameHarness h;
+    auto registerWith = [&](int client, const std::string& password, const std::string& email) {
+        h.game->OnConnect(client, "127.0.0.1");
+        h.transport.Take(client);
+        Packet p(ClientPackets::authUser);
+        p.Write(std::string_view("newcomer"));
+        p.Write(password);
+        p.Write(email);
+        p.Write(false);
+        p.Write(std::string_view("KRV16"));
+        p.Write(std::string_view("device"));
+        h.Message(client, p);
+        return h.transport.Take(client);
+    };
+    const struct {
+        const char* what;
+        const char* password;
+        const char* email;
+        const char* reason;
+    } refused[] = {
+        {"seven characters", "1234567", "new@example.com", "Your password needs at least 8 characters."},
+        {"no at sign", "long-enough", "newcomer.example.com",
+         "Your e-mail address must look like name@example.com."},
+    };
+    int client = 1;
+    for (const auto& c : refused) {
+        h.now += 10.0;
+        const std::vector<Sent> sent = registerWith(client++, c.password, c.email);
+        // The reason comes last, so it is drawn over the reply's warning.
+        ASSERT_EQ(Ids(sent), (std::vector<int>{static_cast<int>(ServerPackets::authUser),
+                                               static_cast<int>(ServerPackets::sendNotification)}))
+            << c.what;
+        Packet notice = sent[1].Open();
+        EXPECT_EQ(notice.ReadString(), "<color=red>Warning") << c.what;
+        EXPECT_EQ(notice.ReadString(), c.reason) << c.what;
+        Packet reply = sent[0].Open();
+        reply.ReadString();
+        reply.ReadString();
+        EXPECT_EQ(reply.ReadInt(), 4) << c.what;
+        EXPECT_FALSE(h.store->FindAccount("newcomer").has_value()) << c.what << ": no account made";
+    }
+    // Fixed, the same registration goes through.
+    h.now += 10.0;
+    const std::vector<Sent> sent = registerWith(client, "long-enough", "new@example.com");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].id, static_cast<int>(ServerPackets::authUser));
+    EXPECT_TRUE(h.store->FindAccount("newcomer").has_value());
+}
+
 TEST(GameServerLogin, AStorageFailureWhileFinishingALoginIsAFailedLogin) {
     GameHarness h;
     h.game->OnConnect(1, "127.0.0.1");
     h.transport.holdBlocking = true;
-    h.Auth(1, "alice", "pw", false);
+    h.Auth(1, "alice", "alice-password", false);
     ASSERT_EQ(h.transport.held.size(), 1u);
     {
         SQLite::Database db(h.temp->Str() + "/tessera.db", SQLite::OPEN_READWRITE);
@@ -140,7 +190,7 @@ TEST(GameServerLogin, AStorageFailureWhileFinishingALoginIsAFailedLogin) {
     ASSERT_EQ(replies.size(), 1u);
     Packet r = replies[0].Open();
     EXPECT_EQ(r.ReadString(), "alice");
-    EXPECT_EQ(r.ReadString(), "pw");
+    EXPECT_EQ(r.ReadString(), "alice-password");
     EXPECT_EQ(r.ReadInt(), 4);
     EXPECT_EQ(r.UnreadLength(), 0);
     EXPECT_TRUE(h.transport.Of(1, ServerPackets::sendInventoryData).empty());
@@ -207,7 +257,7 @@ TEST(GameServerWorlds, JoinSendsWorldThenPickupsThenSpawnsForEveryone) {
 TEST(GameServerWorlds, BadNamesGetReplyThreeAndNoWorld) {
     GameHarness h;
     h.game->OnConnect(1, "127.0.0.1");
-    ASSERT_EQ(h.Auth(1, "alice", "pw", false), 0);
+    ASSERT_EQ(h.Auth(1, "alice", "alice-password", false), 0);
     for (const char* name : {"", "has space",
                              "\xC3\x9c"
                              "BER",
@@ -226,7 +276,7 @@ TEST(GameServerWorlds, EveryJoinRequestIsAnsweredEvenWhenTooFrequent) {
     // A client waits on its loading screen until the world or reply 3 comes.
     GameHarness h;
     h.game->OnConnect(1, "127.0.0.1");
-    ASSERT_EQ(h.Auth(1, "alice", "pw", false), 0);
+    ASSERT_EQ(h.Auth(1, "alice", "alice-password", false), 0);
     h.transport.Take(1);
     const int requests = 12;
     for (int i = 0; i < requests; ++i)
@@ -304,7 +354,7 @@ TEST(GameServerWorlds, WorldListShowsActiveWorldsWithCounts) {
     h.Enter(2, "bob", "BUSY");
     h.Enter(3, "carol", "QUIET");
     h.game->OnConnect(4, "127.0.0.1");
-    ASSERT_EQ(h.Auth(4, "dave", "pw", false), 0);
+    ASSERT_EQ(h.Auth(4, "dave", "dave-password", false), 0);
     auto list = h.transport.Of(4, ServerPackets::sendActiveWorlds);
     ASSERT_EQ(list.size(), 1u);
     Packet p = list[0].Open();
