@@ -47,6 +47,7 @@ engine::GameObject* BuildControlsPage(UIController& ui, engine::Transform* hud,
                                       engine::Ref<engine::GameObject> menu) {
     engine::RectTransform* page = TitledPanel("Controls Page", hud, {0, 0}, {820, 640}, "Controls");
     engine::RectTransform* body = Place("Keys", page->transform(), {0, -110}, {720, 400}, kTop);
+    body->SetPivot(kTop);
     AddLabel(body->gameObject(),
              "<b>Move</b>  A / D or the arrow keys\n"
              "<b>Jump</b>  W or Space (hold to swim up)\n"
@@ -55,9 +56,10 @@ engine::GameObject* BuildControlsPage(UIController& ui, engine::Transform* hud,
              "<b>Chat</b>  Enter, type, Enter again\n"
              "<b>Inventory</b>  the Items button\n"
              "<b>Zoom</b>  mouse wheel or the + and \u2212 buttons\n"
-             "<b>Menu</b>  Escape or the Menu button; Escape closes the top window\n"
+             "<b>Menu</b>  Escape or the Menu button\n"
+             "<b>Close a window</b>  Escape\n"
              "<b>F3</b>  frame times    <b>F4</b>  colliders",
-             Style::kSmallSize, Style::kText, engine::TextAnchor::UpperLeft);
+             Style::kSmallSize + 2, Style::kText, engine::TextAnchor::UpperLeft);
     UIController* controller = &ui;
     const engine::Ref<engine::GameObject> pageRef = page->gameObject();
     MakeButton("Back", page->transform(), {0, 48}, {300, 72}, "Back", 2, Style::kBodySize, {0.5f, 0.0f})
@@ -121,6 +123,7 @@ void BuildInGameScreen(UIController& ui, engine::Transform* root) {
     // cannot be claimed, leaves no gap.
     engine::RectTransform* menu = TitledPanel("In Game Menu", hud, {0, 0}, {560, 520}, "Menu");
     engine::RectTransform* column = Place("Buttons", menu->transform(), {0, -120}, {440, 360}, kTop);
+    column->SetPivot(kTop);
     auto* stack = column->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
     stack->spacing = 16;
     stack->childAlignment = engine::TextAnchor::UpperCenter;
