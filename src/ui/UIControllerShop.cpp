@@ -159,8 +159,9 @@ void UIController::SetPacks(std::vector<Pack> list) {
 }
 
 void UIController::CreatePack(Pack& pack) {
+    if (!this->pack) return;
     engine::GameObject* page = ChildAt(packsContainer, pack.categoryID);
-    if (page == nullptr || !this->pack) {
+    if (page == nullptr) {
         engine::Log::Infof("[Shop] Pack {} names no category page {}; skipped.", pack.id, pack.categoryID);
         return;
     }
