@@ -5,6 +5,7 @@
 #include "inventory/CraftingManager.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -62,6 +63,7 @@ void BuildCraftingPanel(engine::Transform* hud) {
     manager->closeButton =
         MakeButton("Close", row->transform(), {195, 0}, {180, 64}, "Close", 1, Style::kSmallSize);
     manager->craftingUI = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

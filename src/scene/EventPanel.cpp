@@ -2,6 +2,7 @@
 #include "panels/EventWorldPanel.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -24,6 +25,7 @@ void BuildEventWorldPanel(engine::Transform* hud) {
     events->closeButton =
         MakeButton("Close", t, {120, 56}, {220, 64}, "Close", 1, Style::kSmallSize, {0.5f, 0.0f});
     events->eventPanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

@@ -10,6 +10,7 @@
 #include "inventory/ItemActions.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -176,6 +177,7 @@ void BuildInventoryHud(UIController& ui, engine::Transform* hud) {
     actions->infoButton = info;
     actions->wearButton = wear;
     const engine::Ref<engine::GameObject> panelRef = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
 
     engine::RectTransform* indicator = Place("Selection Frame", t, {0, 0}, {kSlotSize + 12, kSlotSize + 12});

@@ -6,6 +6,7 @@
 #include "panels/NPCTradeUI.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -89,6 +90,7 @@ void BuildNPCTradePanel(engine::Transform* hud) {
     trader->closeButton =
         MakeButton("Close", t, {0, 56}, {220, 64}, "Close", 1, Style::kSmallSize, {0.5f, 0.0f});
     trader->tradePanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

@@ -4,6 +4,7 @@
 #include "panels/QuestUI.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -55,6 +56,7 @@ void BuildQuestPanel(engine::Transform* hud) {
     active->SetActive(false);
 
     quests->questPanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

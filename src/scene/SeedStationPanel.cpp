@@ -5,6 +5,7 @@
 #include "panels/SeedStationUI.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -45,6 +46,7 @@ void BuildSeedStationPanel(engine::Transform* hud) {
     station->closeButton =
         MakeButton("Close", t, {0, 56}, {220, 64}, "Close", 1, Style::kSmallSize, {0.5f, 0.0f});
     station->panel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

@@ -5,6 +5,7 @@
 #include "scene/PanelParts.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -58,6 +59,7 @@ void BuildStorageBoxPanel(engine::Transform* hud) {
         MakeButton("Retrieve", row->transform(), {0, 0}, button, "Retrieve", 2, Style::kSmallSize);
     ui->closeButton = MakeButton("Close", row->transform(), {195, 0}, button, "Close", 1, Style::kSmallSize);
     ui->storagePanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

@@ -7,6 +7,7 @@
 #include "players/PlayerManager.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 #include "ui/UIController.h"
 
 namespace tessera::scene {
@@ -43,6 +44,7 @@ engine::GameObject* MakeOfferSlot(const std::string& name, engine::Transform* pa
 void BuildTradeWindow(UIController& ui) {
     engine::GameObject* screen = ui.tradeScreen.Get();
     if (screen == nullptr) return;
+    screen->AddComponent<EscapeClosable>();
     // An empty slot shows this in place of an icon: the slot's own inner colour.
     if (!ui.UIMask) ui.UIMask = RoundedSprite(Style::kPanel);
     engine::Transform* t = screen->transform();

@@ -5,6 +5,7 @@
 #include "scene/PanelParts.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -125,6 +126,7 @@ void BuildVendingPanel(engine::Transform* hud) {
     BuildEarningsView(*ui, t);
     BuildAddStockView(*ui, t);
     ui->vendingPanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

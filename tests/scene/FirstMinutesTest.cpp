@@ -8,6 +8,7 @@
 
 #include "SceneFixture.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
@@ -21,6 +22,7 @@
 #include "support/TestScene.h"
 #include "ui/Account.h"
 #include "ui/CredentialStore.h"
+#include "ui/EscapeClosable.h"
 #include "ui/UIController.h"
 #include "ui/UIHooks.h"
 #include "world/WorldFlow.h"
@@ -153,6 +155,35 @@ TEST_F(FirstMinutesTest, EscapeClosesTheTopmostDialogOrMenuAndOpensTheMenuWhenNo
     EXPECT_FALSE(Shown(ui->playerMenu.Get()));
     EXPECT_FALSE(Shown(ui->darkScreen.Get()));
     EXPECT_FALSE(Shown(ui->inGameMenu.Get())) << "one press closes one thing";
+}
+
+TEST_F(FirstMinutesTest, TheWorldsPanelsCloseWithEscape) {
+    WorldScreens::Current().ShowMainMenu(false);
+    auto find = [](const std::string& name) -> engine::GameObject* {
+        for (const auto& go : engine::Scene::Current()->objects())
+            if (go && !go->IsPendingDestroy() && go->name == name) return go.get();
+        return nullptr;
+    };
+    // Each through its own way out (or hidden, without one); the trade window's
+    // Cancel asks the server, so it is only checked to take part.
+    const struct {
+        const char* name;
+        bool closesHere;
+    } panels[] = {{"Inventory Panel", true},    {"Crafting Panel", true},    {"Storage Panel", true},
+                  {"Vending Panel", true},      {"NPC Trade Panel", true},   {"Quest Panel", true},
+                  {"Seed Station Panel", true}, {"Event World Panel", true}, {"Trade Screen", false}};
+    for (const auto& p : panels) {
+        engine::GameObject* panel = find(p.name);
+        ASSERT_NE(panel, nullptr) << p.name;
+        EXPECT_NE(panel->GetComponent<EscapeClosable>(), nullptr) << p.name;
+        if (!p.closesHere) continue;
+        ui->SetActive(panel, true);
+        Settle();
+        ASSERT_TRUE(Shown(panel)) << p.name;
+        PressEscape();
+        EXPECT_FALSE(Shown(panel)) << p.name;
+        EXPECT_FALSE(Shown(ui->inGameMenu.Get())) << p.name << ": one press closes one thing";
+    }
 }
 
 TEST_F(FirstMinutesTest, OnTheMenuScreenEscapeClosesADialogButOpensNoInGameMenu) {
