@@ -30,6 +30,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot", out.app.screenshotPath, "Write a PNG of the last frame");
     app.add_option("--log-file", out.logFile, "Also append the log to FILE");
+    app.add_option("--ui-tree", out.uiTreeFile,
+                   "Write the interface tree (names, rectangles, shown, texts) as JSON to FILE at the end");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

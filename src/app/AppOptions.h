@@ -16,6 +16,8 @@ struct AppOptions {
     SceneOptions scene;
     std::string configDir;
     std::string logFile;
+    // The interface tree is written here when the run ends (F6 writes it at any time).
+    std::string uiTreeFile;
 };
 
 // Parses argv; returns the process exit code to stop with, or nothing to run.

@@ -4,9 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UiTree.h"
 #include "scene/GameScene.h"
 
 int main(int argc, char** argv) {
@@ -24,11 +26,19 @@ int main(int argc, char** argv) {
     engine::App runner(options.app);
     if (!runner.Open(engine)) return 1;
 
-    // F4 shows the outlines of the physics colliders (F3 is the frame-time overlay).
+    // F4 shows the outlines of the physics colliders (F3 is the frame-time overlay); F6 writes the
+    // interface tree (to the --ui-tree file, else ui-tree.json in the working folder).
     engine::PhysicsDebugDraw::Install(engine);
-    engine.AddHook(engine::Phase::Update, "app.debug-keys", [] {
+    const std::string uiTreeFile = options.uiTreeFile.empty() ? "ui-tree.json" : options.uiTreeFile;
+    engine.AddHook(engine::Phase::Update, "app.debug-keys", [uiTreeFile] {
         if (engine::Input::GetKeyDown(engine::KeyCode::F4)) engine::PhysicsDebugDraw::Toggle();
+        if (engine::Input::GetKeyDown(engine::KeyCode::F6) && engine::UiTree::Write(uiTreeFile))
+            engine::Log::Info("Interface tree written: " + uiTreeFile);
     });
+    if (engine::InputScript* script = runner.script()) {
+        script->locate = [](const std::string& label) { return engine::UiTree::Locate(label); };
+        script->onUiTree = [](const std::string& path) { engine::UiTree::Write(path); };
+    }
 
     // The main camera; the game's screens are built on top of it.
     engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
@@ -41,6 +51,7 @@ int main(int argc, char** argv) {
     tessera::BuildGameScene(options.scene);
 
     int code = runner.Run();
+    if (!options.uiTreeFile.empty() && !engine::UiTree::Write(options.uiTreeFile) && code == 0) code = 1;
     runner.Close();
     engine::Prefs::Save();
     return code;

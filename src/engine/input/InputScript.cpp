@@ -128,6 +128,21 @@ int InputScript::Parse(std::string_view text) {
             ok = ToDouble(w[3], notches);
             line.event.type = InputEvent::Type::Wheel;
             line.event.wheel = static_cast<float>(notches);
+        } else if (action == "click-name" && w.size() >= 4) {
+            // The label is the rest of the line, in double quotes when it has spaces.
+            std::string_view rest = content.substr(content.find("click-name") + 10);
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r' || rest.back() == '\t'))
+                rest.remove_suffix(1);
+            if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+                rest = rest.substr(1, rest.size() - 2);
+            line.kind = Line::Kind::ClickName;
+            line.path = std::string(rest);
+            ok = !line.path.empty();
+        } else if (action == "ui-tree" && w.size() == 4) {
+            line.kind = Line::Kind::UiTree;
+            line.path = w[3];
         } else if (action == "screenshot" && w.size() == 4) {
             line.kind = Line::Kind::Screenshot;
             line.path = w[3];
@@ -191,8 +206,22 @@ void InputScript::Pump(double now) {
                 Input::QueueEvent(Event(InputEvent::Type::MouseDown, line.from));
                 drags_.push_back({line.from, line.to, now, line.duration});
                 break;
+            case Line::Kind::ClickName: {
+                const std::optional<Vector2> at = locate ? locate(line.path) : std::nullopt;
+                if (!at) {
+                    Log::Warningf("input script at {}: no shown element called \"{}\"", line.time, line.path);
+                    break;
+                }
+                Input::QueueEvent(Event(InputEvent::Type::PointerMove, *at));
+                Input::QueueEvent(Event(InputEvent::Type::MouseDown, *at));
+                nextFrame_.push_back(Event(InputEvent::Type::MouseUp, *at));
+                break;
+            }
             case Line::Kind::Screenshot:
                 if (onScreenshot) onScreenshot(line.path);
+                break;
+            case Line::Kind::UiTree:
+                if (onUiTree) onUiTree(line.path);
                 break;
             case Line::Kind::Quit:
                 if (onQuit) onQuit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,11 @@ namespace engine {
 //   at 3 move 10 20            at 3 mouse down 10 20  at 3.2 mouse up 10 20
 //   at 3 touch down 1 50 650   at 3 touch move 1 60 650   at 4 touch up 1 60 650
 //   at 3 type HELLO WORLD      at 4 wheel 1           at 4 screenshot shots/world.png
+//   at 5 click-name "Log In"   at 5 ui-tree shots/ui.json
 //   at 9 quit
+// click-name clicks the middle of the shown element of that name or button label (found through
+// `locate` when the line fires; a line that finds nothing is reported and skipped); ui-tree writes
+// the interface tree through `onUiTree`.
 // Times are seconds since the run started; a line fires in the first frame at or after its time.
 // Positions are output pixels from the top-left corner, as in a screenshot. A click or key press
 // goes down in that frame and up in the next; a drag moves once per frame over its duration
@@ -24,7 +29,16 @@ class InputScript {
 public:
     struct Line {
         double time = 0;
-        enum class Kind { Event, Click, KeyPress, Drag, Screenshot, Quit } kind = Kind::Event;
+        enum class Kind {
+            Event,
+            Click,
+            ClickName,
+            KeyPress,
+            Drag,
+            Screenshot,
+            UiTree,
+            Quit
+        } kind = Kind::Event;
         InputEvent event;
         Vector2 from;
         Vector2 to;
@@ -40,6 +54,9 @@ public:
 
     std::function<void(const std::string& path)> onScreenshot;
     std::function<void()> onQuit;
+    std::function<void(const std::string& path)> onUiTree;
+    // Output pixel of the element to click for click-name, nothing when none is shown.
+    std::function<std::optional<Vector2>(const std::string& label)> locate;
 
     // Queues everything due at `now` (seconds) into Input; call once per frame before Input's frame.
     void Pump(double now);

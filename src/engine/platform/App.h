@@ -57,6 +57,8 @@ public:
     void Close();
 
     RenderDevice* device() const { return device_.get(); }
+    // The input script being played (set by Open), for the caller to give it what it looks up.
+    InputScript* script() const { return script_.get(); }
     const AppOptions& options() const { return options_; }
     int framesRun() const { return framesRun_; }
 

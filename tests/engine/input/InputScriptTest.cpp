@@ -148,13 +148,33 @@ TEST_F(InputScriptTest, ScreenshotAndQuitLinesCallBack) {
     EXPECT_TRUE(script.finished());
 }
 
+TEST_F(InputScriptTest, ClickNameClicksWhereTheLabelIsFoundAtThatMomentAndSkipsWhatIsNotShown) {
+    std::vector<std::string> asked, trees;
+    script.locate = [&](const std::string& label) -> std::optional<engine::Vector2> {
+        asked.push_back(label);
+        if (label == "Log In") return engine::Vector2{100, 200};
+        return std::nullopt;
+    };
+    script.onUiTree = [&](const std::string& path) { trees.push_back(path); };
+    Play("at 0.1 click-name Gone\nat 0.2 click-name \"Log In\"\nat 0.3 ui-tree shots/ui.json\n", 5);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Gone", "Log In"}));
+    EXPECT_EQ(trees, (std::vector<std::string>{"shots/ui.json"}));
+    const auto& s = recorder->samples;
+    ASSERT_EQ(s.size(), 5u);
+    EXPECT_FALSE(s[0].pointerDown) << "a label that is not shown clicks nothing";
+    EXPECT_TRUE(s[1].pointerDown);
+    EXPECT_EQ(s[1].pointer.x, 100);
+    EXPECT_EQ(s[1].pointer.y, 720 - 200);
+    EXPECT_TRUE(s[2].pointerUp);
+}
+
 TEST(InputScriptParse, BadLinesAreReportedWithTheirNumberAndSkipped) {
     InputScript script;
     int bad = script.Parse(
         "at 1 key down D\nat x key down D\nat 1 key down NOPE\nat 1 click 5\nhello\nat -1 quit\n"
-        "at 2 wheel 1\n");
-    EXPECT_EQ(bad, 5);
-    ASSERT_EQ(script.errors().size(), 5u);
+        "at 2 wheel 1\nat 3 click-name \"\"\n");
+    EXPECT_EQ(bad, 6);
+    ASSERT_EQ(script.errors().size(), 6u);
     EXPECT_NE(script.errors()[0].find("line 2"), std::string::npos);
     EXPECT_EQ(script.lines().size(), 2u);
 }
