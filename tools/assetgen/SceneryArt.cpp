@@ -95,8 +95,8 @@ Image PaintBackgroundFar(const std::string& theme) {
             Noise n(seed + k);
             img.Set(n.Range(0, 319), n.Range(0, 110), k % 5 ? Rgba{220, 220, 255, 255} : p.accent);
         }
-        img.FillCircle(250, 36, 14, ParseColor("#f4f0d0"));
-        img.FillCircle(256, 32, 12, Mix(p.skyTop, p.skyBottom, 0.2f));
+        img.FillCircle(250, 54, 14, ParseColor("#f4f0d0"));
+        img.FillCircle(256, 50, 12, Mix(p.skyTop, p.skyBottom, 0.2f));
     } else if (theme == "cave") {
         FillBelow(img, seed, 150, 10, 0.5f, p.far, true);
         for (int k = 0; k < 16; ++k) {
@@ -112,10 +112,12 @@ Image PaintBackgroundFar(const std::string& theme) {
         }
         return img;
     } else {
-        img.FillCircle(60, 40, 12, theme == "desert" ? ParseColor("#fff0b0") : ParseColor("#fff8d8"));
+        // Low enough that the view's top edge never cuts the sun or a cloud,
+        // wherever the layer's vertical parallax puts the picture.
+        img.FillCircle(60, 58, 12, theme == "desert" ? ParseColor("#fff0b0") : ParseColor("#fff8d8"));
         for (int k = 0; k < 5; ++k) {
             Noise n(seed + k * 11);
-            Cloud(img, static_cast<float>(n.Range(20, 300)), static_cast<float>(n.Range(18, 70)),
+            Cloud(img, static_cast<float>(n.Range(20, 300)), static_cast<float>(n.Range(46, 80)),
                   0.7f + n.Unit() * 0.6f, WithAlpha(Rgba{255, 255, 255, 255}, 220));
         }
     }
