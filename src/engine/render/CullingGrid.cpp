@@ -87,6 +87,7 @@ void CullingGrid::Unlink(int slot) {
             // An emptied cell is kept: renderers that settle again reuse its storage.
         }
     e.inGrid = false;
+    e.renderer->WatchTransform(false);
 }
 
 void CullingGrid::ToDynamic(int slot) {
@@ -118,6 +119,8 @@ void CullingGrid::ToGrid(int slot) {
         for (int y = y0; y <= y1; ++y)
             cells_[Key(x, y)].push_back(slot);
     e.inGrid = true;
+    // The bounds were just read, so the transform reports the next change.
+    e.renderer->WatchTransform(true);
 }
 
 bool CullingGrid::Refresh(Entry& e) {
@@ -158,25 +161,6 @@ void CullingGrid::Collect(const Rect& view) {
             e.stillFrames = 0;                 // too big for the grid; check again later
         }
         ++i;
-    }
-
-    // A slice of the still renderers is checked for movement each frame.
-    if (!entries_.empty()) {
-        size_t slice = entries_.size() / kSweepFrames + 1;
-        for (size_t k = 0; k < slice; ++k) {
-            if (sweep_ >= entries_.size()) sweep_ = 0;
-            int slot = static_cast<int>(sweep_++);
-            Entry& e = entries_[static_cast<size_t>(slot)];
-            // Only movement needs looking for: other changes reach MarkDirty at once.
-            if (!e.inGrid || !e.transform || e.transform->version() == e.transformVersion) continue;
-            if (Refresh(e)) {
-                ToDynamic(slot);
-                e.stillFrames = 0;
-                e.stamp = frame_;
-                if (e.renderer->isActiveAndEnabled() && !Empty(e.bounds) && Overlaps(e.bounds, view))
-                    visible_.push_back(e.renderer);
-            }
-        }
     }
 
     // Cells in view. Renderers found to have moved are handled after the walk, which must not

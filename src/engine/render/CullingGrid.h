@@ -13,10 +13,10 @@ class Transform;
 
 // Finds the renderers whose bounds overlap a view without visiting the whole world.
 // Renderers that have not moved for a while sit in a uniform grid of cells; the rest (new, moved,
-// changed, or with bounds that change every frame) are checked every frame. Still renderers are
-// re-checked for movement when their cells are in view, and a slice of the others each frame, so a
-// still renderer that jumps into view from far away shows within kSweepFrames frames; a sprite or
-// flip change is seen at once.
+// changed, or with bounds that change every frame) are checked every frame. A still renderer's
+// transform reports its next change, which puts the renderer back on the per-frame list at once,
+// and a sprite or flip change is reported too; so a frame costs what is in view and what moves,
+// not the size of the world.
 class CullingGrid {
 public:
     static CullingGrid& Instance();
@@ -39,6 +39,7 @@ public:
 
     static constexpr float kCellSize = 8.0f;
     static constexpr int kStillFramesBeforeGrid = 30;
+    // How many frames late a still renderer that moves may show at the latest (it shows at once).
     static constexpr int kSweepFrames = 16;
     // Renderers covering more cells than this stay on the per-frame list.
     static constexpr int kMaxCells = 64;
@@ -74,7 +75,6 @@ private:
     std::vector<Renderer*> visible_;
     std::vector<int> moved_;
     size_t count_ = 0;
-    size_t sweep_ = 0;
     uint32_t frame_ = 0;
 };
 

@@ -59,6 +59,10 @@ Renderer::~Renderer() {
     CullingGrid::Instance().Remove(this);
 }
 
+void Renderer::OnTransformChanged() {
+    CullingGrid::Instance().MarkDirty(this);
+}
+
 void Renderer::MarkBoundsDirty() {
     ++boundsVersion_;
     CullingGrid::Instance().MarkDirty(this);

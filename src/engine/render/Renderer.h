@@ -66,6 +66,10 @@ protected:
 private:
     friend class RenderSystem;
     friend class CullingGrid;
+    // While the culling cache keeps this renderer filed as still, its transform
+    // reports changes, so that a move puts it back on the per-frame list at once.
+    void WatchTransform(bool on) { SetTransformChangedNotify(on); }
+    void OnTransformChanged() override;
     int cullSlot_ = -1;
 
     static const std::shared_ptr<Material>& NoMaterial();
