@@ -1,6 +1,5 @@
 #include "engine/render/CameraFollow.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -10,8 +9,8 @@
 namespace engine {
 
 namespace {
-std::vector<CameraFollow*>& Followers() {
-    static std::vector<CameraFollow*> followers;
+DenseSet<CameraFollow>& Followers() {
+    static DenseSet<CameraFollow> followers;
     return followers;
 }
 
@@ -24,15 +23,14 @@ float Damp(float current, float target, float damping, float dt) {
 }  // namespace
 
 CameraFollow::CameraFollow() {
-    Followers().push_back(this);
+    Followers().Insert(this);
 }
 
 CameraFollow::~CameraFollow() {
-    auto& followers = Followers();
-    followers.erase(std::remove(followers.begin(), followers.end(), this), followers.end());
+    Followers().Erase(this);
 }
 
-const std::vector<CameraFollow*>& CameraFollow::all() {
+const DenseSet<CameraFollow>& CameraFollow::all() {
     return Followers();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/core/Component.h"
+#include "engine/core/DenseSet.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Vector2.h"
@@ -34,7 +33,8 @@ public:
     // One follow step of dt seconds.
     void Step(float dt);
 
-    static const std::vector<CameraFollow*>& all();
+    // Every live follower, in no particular order.
+    static const DenseSet<CameraFollow>& all();
 
 private:
     Ref<Transform> follow_;

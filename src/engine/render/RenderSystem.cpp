@@ -74,11 +74,12 @@ const RenderSystem::Stats& RenderSystem::lastFrameStats() {
 }
 
 void RenderSystem::StepFollowers(float dt) {
-    // By index: a follower created during a step joins the list's end; none is destroyed before
+    // By index: a follower created during a step joins the set's end; none is destroyed before
     // the frame's destroy phase.
     const auto& followers = CameraFollow::all();
     for (size_t i = 0; i < followers.size(); ++i) {
-        if (followers[i]->isActiveAndEnabled()) followers[i]->Step(dt);
+        CameraFollow* follower = followers[i].Get();
+        if (follower != nullptr && follower->isActiveAndEnabled()) follower->Step(dt);
     }
 }
 
