@@ -39,7 +39,7 @@ void BuildInfoView(BlockCollectorUI& ui, engine::Transform* panel) {
     ui.infoIcon = icon;
     MakePanelLine("Caption", t, {110, 90}, {300, 36}, Style::kSmallSize, Style::kMuted)->SetText("Collected");
     ui.infoQuantityText =
-        MakePanelLine("Quantity", t, {110, 40}, {300, 56}, Style::kTitleSize, Style::kAccent, true);
+        MakePanelLine("Quantity", t, {125, 40}, {330, 60}, Style::kTitleSize, Style::kAccent, true);
     engine::Transform* row = ButtonRow(t);
     ui.collectButton = MakeButton("Collect", row, {-195, 0}, kButtonSize, "Collect", 0, Style::kSmallSize);
     ui.clearButton = MakeButton("Clear", row, {0, 0}, kButtonSize, "Clear", 2, Style::kSmallSize);

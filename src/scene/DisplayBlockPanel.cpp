@@ -28,8 +28,8 @@ void BuildDisplayBlockPanel(engine::Transform* hud) {
     engine::Transform* t = body->transform();
     ui->selectItemBoxButton = MakeItemBox("Item Box", t, {-150, 50}, kBoxSize, ui->selectItemBoxIcon);
     ui->quantityText =
-        MakePanelLine("Quantity", t, {110, 80}, {300, 50}, Style::kTitleSize, Style::kAccent, true);
-    engine::Text* hint = MakePanelLine("Hint", t, {110, 20}, {300, 70}, Style::kSmallSize - 4, Style::kMuted);
+        MakePanelLine("Quantity", t, {125, 80}, {330, 60}, Style::kTitleSize, Style::kAccent, true);
+    engine::Text* hint = MakePanelLine("Hint", t, {125, 20}, {330, 70}, Style::kSmallSize - 4, Style::kMuted);
     hint->SetText("Tap the box, then pick an item\nto show on the block");
     engine::RectTransform* row = Place("Buttons", t, {0, 56}, {600, 72}, {0.5f, 0.0f});
     ui->displayButton =

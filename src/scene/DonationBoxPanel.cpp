@@ -12,7 +12,10 @@ using engine::Vector2;
 
 namespace {
 
-constexpr Vector2 kPanelSize{640, 600};
+// Wider than the other block panels, so a donor name of the longest allowed
+// length fits on its gift row; it grows to the left, away from the inventory.
+constexpr Vector2 kPanelSize{700, 600};
+constexpr Vector2 kPanelPos{kBlockPanelPos.x - 30, kBlockPanelPos.y};
 constexpr float kBoxSize = 150.0f;
 constexpr Vector2 kButtonSize{180, 64};
 constexpr float kRowHeight = 62.0f;
@@ -44,15 +47,16 @@ void BuildOwnerView(DonationBoxUI& ui, engine::Transform* panel) {
     for (int i = 0; i < DonationBoxUI::kSlots; ++i) {
         const size_t s = static_cast<size_t>(i);
         const float y = 180.0f - static_cast<float>(i) * kRowHeight;
-        engine::RectTransform* slot = Place("Gift " + std::to_string(i), t, {0, y}, {560, kRowHeight - 6});
+        engine::RectTransform* slot = Place("Gift " + std::to_string(i), t, {0, y}, {620, kRowHeight - 6});
         AddPanel(slot->gameObject(), Style::kPanelInner);
         engine::Ref<engine::Image> icon;
-        MakeItemBox("Icon", slot->transform(), {-250, 0}, kRowHeight - 10, icon)->interactable = false;
+        MakeItemBox("Icon", slot->transform(), {-275, 0}, kRowHeight - 10, icon)->interactable = false;
         ui.ownerSlotIcons[s] = icon;
-        ui.ownerSlotQuantities[s] = MakePanelLine("Quantity", slot->transform(), {-130, 0}, {130, 40},
-                                                  Style::kBodySize, Style::kAccent, true);
-        ui.ownerSlotDonors[s] =
-            MakePanelLine("Donor", slot->transform(), {110, 0}, {330, 40}, Style::kSmallSize, Style::kText);
+        // The count over the donor's name, both beside the icon.
+        ui.ownerSlotQuantities[s] = MakePanelLine("Quantity", slot->transform(), {30, 12}, {540, 28},
+                                                  Style::kSmallSize, Style::kAccent, true);
+        ui.ownerSlotDonors[s] = MakePanelLine("Donor", slot->transform(), {30, -13}, {540, 26},
+                                              Style::kSmallSize - 4, Style::kText);
         ui.ownerSlots[s] = slot->gameObject();
         slot->gameObject()->SetActive(false);
     }
@@ -70,8 +74,7 @@ void BuildDonationBoxPanel(engine::Transform* hud) {
     engine::GameObject* root = engine::GameObject::Create("Donation Box");
     root->SetActive(false);
     auto* ui = root->AddComponent<DonationBoxUI>();
-    engine::RectTransform* panel =
-        TitledPanel("Donation Panel", hud, kBlockPanelPos, kPanelSize, "Donation Box");
+    engine::RectTransform* panel = TitledPanel("Donation Panel", hud, kPanelPos, kPanelSize, "Donation Box");
     BuildDonorView(*ui, panel->transform());
     BuildOwnerView(*ui, panel->transform());
     ui->donationPanel = panel->gameObject();

@@ -38,8 +38,9 @@ void BuildCookingView(SmokehouseUI& ui, engine::Transform* panel) {
     engine::GameObject* view = MakePanelView("Cooking View", panel);
     engine::Transform* t = view->transform();
     engine::RectTransform* message = Place("Message", t, {0, 50}, {580, 150});
-    ui.cookingText =
-        AddLabel(message->gameObject(), "", Style::kBodySize, Style::kText, engine::TextAnchor::MiddleCenter);
+    // Two lines that fit the longest count of hours a batch can take.
+    ui.cookingText = AddLabel(message->gameObject(), "", Style::kBodySize - 2, Style::kText,
+                              engine::TextAnchor::MiddleCenter);
     ui.cookingOkayButton =
         MakeButton("Okay", ButtonRow(t), {0, 0}, kButtonSize, "Okay", 0, Style::kSmallSize);
     ui.cookingView = view;
