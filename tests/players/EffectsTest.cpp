@@ -56,7 +56,10 @@ TEST_F(Effects, AOneShotEffectShowsEachFrameOnceThenGoes) {
 }
 
 TEST_F(Effects, AWornItemsEffectIsMadeOnceAndGoesTheFrameAfterItIsTakenOff) {
-    auto* db = engine::GameObject::Create("Effects DB")->AddComponent<ItemEffectDatabase>();
+    // The players' scene brings its effect table; the test's entry joins it.
+    ItemEffectDatabase* db = ItemEffectDatabase::instance;
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->GetEffect(item::hat), nullptr);
     int made = 0;
     ItemEffect aura;
     aura.itemID = item::hat;
