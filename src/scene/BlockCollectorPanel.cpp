@@ -3,6 +3,7 @@
 #include "scene/PanelParts.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -60,6 +61,7 @@ void BuildBlockCollectorPanel(engine::Transform* hud) {
     BuildAddView(*ui, panel->transform());
     BuildInfoView(*ui, panel->transform());
     ui->collectorPanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

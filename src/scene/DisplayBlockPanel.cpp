@@ -3,6 +3,7 @@
 #include "scene/PanelParts.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -39,6 +40,7 @@ void BuildDisplayBlockPanel(engine::Transform* hud) {
     ui->closeButton =
         MakeButton("Close", row->transform(), {195, 0}, kButtonSize, "Close", 1, Style::kSmallSize);
     ui->displayPanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

@@ -5,6 +5,7 @@
 #include "scene/PanelParts.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -78,6 +79,7 @@ void BuildDonationBoxPanel(engine::Transform* hud) {
     BuildDonorView(*ui, panel->transform());
     BuildOwnerView(*ui, panel->transform());
     ui->donationPanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

@@ -3,6 +3,7 @@
 #include "scene/PanelParts.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
+#include "ui/EscapeClosable.h"
 
 namespace tessera::scene {
 
@@ -59,6 +60,7 @@ void BuildSmokehousePanel(engine::Transform* hud) {
     BuildAddFishView(*ui, panel->transform());
     BuildCookingView(*ui, panel->transform());
     ui->smokehousePanel = panel->gameObject();
+    panel->gameObject()->AddComponent<EscapeClosable>();
     panel->gameObject()->SetActive(false);
     root->SetActive(true);
 }

@@ -171,7 +171,9 @@ TEST_F(FirstMinutesTest, TheWorldsPanelsCloseWithEscape) {
         bool closesHere;
     } panels[] = {{"Inventory Panel", true},    {"Crafting Panel", true},    {"Storage Panel", true},
                   {"Vending Panel", true},      {"NPC Trade Panel", true},   {"Quest Panel", true},
-                  {"Seed Station Panel", true}, {"Event World Panel", true}, {"Trade Screen", false}};
+                  {"Seed Station Panel", true}, {"Event World Panel", true}, {"Collector Panel", true},
+                  {"Display Panel", true},      {"Donation Panel", true},    {"Smokehouse Panel", true},
+                  {"Trade Screen", false}};
     for (const auto& p : panels) {
         engine::GameObject* panel = find(p.name);
         ASSERT_NE(panel, nullptr) << p.name;
