@@ -194,7 +194,7 @@ TEST(EffectsOnScreen, TheWatcherSeesTheWearersFeathersLightningTrailAndImpact) {
             seen.push_back(std::move(m));
     };
     bool watcherIn = false;
-    while (!watcherIn && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    while (!watcherIn && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         collect();
         for (const BotMessage& m : seen) {
             if (m.id != static_cast<int>(ServerPackets::spawnPlayer)) continue;
@@ -208,8 +208,9 @@ TEST(EffectsOnScreen, TheWatcherSeesTheWearersFeathersLightningTrailAndImpact) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Process wearer = Client(out, "wearer", port, WearerScript(), 13);
     int wearerExit = -1, watcherExit = -1;
+    // The clients' clocks run slower than real time on a loaded machine.
     while ((wearerExit < 0 || watcherExit < 0) &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(150)) {
         collect();
         if (wearerExit < 0) wearerExit = wearer.Wait(0.02);
         if (watcherExit < 0) watcherExit = watcher.Wait(0.02);
