@@ -32,10 +32,22 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--log-file", out.logFile, "Also append the log to FILE");
     app.add_option("--ui-tree", out.uiTreeFile,
                    "Write the interface tree (names, rectangles, shown, texts) as JSON to FILE at the end");
+    std::string netSim;
+    app.add_option("--net-sim", netSim,
+                   "Simulate a far-away server: latency=MS,jitter=MS,loss=PERCENT (datagrams only)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (!netSim.empty()) {
+        std::string error;
+        std::optional<NetSimSettings> parsed = NetSimSettings::Parse(netSim, &error);
+        if (!parsed) {
+            std::fprintf(stderr, "--net-sim: %s\n", error.c_str());
+            return 2;
+        }
+        out.netSim = *parsed;
     }
     if (!window.empty()) {
         std::smatch m;

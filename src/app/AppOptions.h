@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/platform/App.h"
+#include "net/NetSim.h"
 #include "scene/GameScene.h"
 
 namespace tessera {
@@ -18,6 +19,8 @@ struct AppOptions {
     std::string logFile;
     // The interface tree is written here when the run ends (F6 writes it at any time).
     std::string uiTreeFile;
+    // --net-sim: simulated latency, jitter and datagram loss (off by default).
+    NetSimSettings netSim;
 };
 
 // Parses argv; returns the process exit code to stop with, or nothing to run.

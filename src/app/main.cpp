@@ -8,7 +8,9 @@
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/ui/UiTree.h"
+#include "net/NetSim.h"
 #include "scene/GameScene.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +48,12 @@ int main(int argc, char** argv) {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->backgroundColor = engine::Color::FromBytes(0x5B, 0xA8, 0xE6);
 
+    if (options.netSim.Active()) {
+        tessera::NetSim::Configure(options.netSim);
+        engine::DebugOverlay::SetExtraLine(&tessera::NetSim::OverlayLine);
+        engine::Log::Info("Network simulation: " + options.netSim.Describe());
+    }
+
     // The game: menus, login, the world and the connection to the server. Built
     // before any player exists, so the on-screen controls update first.
     tessera::BuildGameScene(options.scene);
@@ -53,6 +61,7 @@ int main(int argc, char** argv) {
     int code = runner.Run();
     if (!options.uiTreeFile.empty() && !engine::UiTree::Write(options.uiTreeFile) && code == 0) code = 1;
     runner.Close();
+    tessera::NetSim::Stop();
     engine::Prefs::Save();
     return code;
 }

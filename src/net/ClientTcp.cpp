@@ -1,4 +1,5 @@
 #include "net/ClientTcp.h"
+#include "net/NetSim.h"
 
 #include <asio/connect.hpp>
 #include <asio/post.hpp>
@@ -75,7 +76,12 @@ void ClientTcp::HandleData(std::span<const uint8_t> data) {
         dispatch_.emplace_back(
             [body = PooledBody(std::move(body))]() mutable { DispatchMessage(body.Take()); });
     });
-    ThreadManager::ExecuteOnMainThread(std::span<MainThreadAction>(dispatch_));
+    if (NetSim::active()) {
+        for (MainThreadAction& action : dispatch_)
+            NetSim::Deliver(std::move(action), true);
+    } else {
+        ThreadManager::ExecuteOnMainThread(std::span<MainThreadAction>(dispatch_));
+    }
     dispatch_.clear();
 }
 

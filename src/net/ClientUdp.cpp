@@ -1,4 +1,5 @@
 #include "net/ClientUdp.h"
+#include "net/NetSim.h"
 
 #include <asio/post.hpp>
 
@@ -66,8 +67,8 @@ void ClientUdp::HandleDatagram(std::vector<uint8_t>&& datagram) {
     }
     try {
         std::vector<uint8_t> body = DatagramBody(std::move(datagram));
-        ThreadManager::ExecuteOnMainThread(
-            [body = std::move(body)]() mutable { DispatchMessage(std::move(body)); });
+        if (NetSim::DropIncomingDatagram()) return;
+        NetSim::Deliver([body = std::move(body)]() mutable { DispatchMessage(std::move(body)); }, false);
     } catch (...) {
         Fail();
     }
@@ -99,6 +100,8 @@ void ClientUdp::Close() {
 void ClientUdp::SendData(Packet& _packet) {
     _packet.InsertInt(Client::myId.load());
     if (!hasSocket_) return;
+    // The first datagram, the bare id that tells the server our address, is never lost on purpose.
+    if (_packet.Length() > 4 && NetSim::DropOutgoingDatagram()) return;
     const Packet::Bytes& bytes = _packet.ToArray();
     auto copy = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
     asio::post(context_, [self = shared_from_this(), copy] {

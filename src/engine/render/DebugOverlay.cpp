@@ -120,6 +120,8 @@ void Rect(float x, float y, float w, float h, const Color& c) {
     Graphics::DrawQuad(kOverlayKey, nullptr, BlendMode::Alpha, q);
 }
 
+std::function<std::string_view()> extraLine;
+
 void Draw() {
     meter.Tick(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     Engine* engine = Engine::Current();
@@ -128,7 +130,9 @@ void Draw() {
     const float line = 7 * scale;
     const auto& seconds = engine->phaseSeconds();
     const int phases = static_cast<int>(Phase::Count);
-    Rect(4, 4, 64 * 4 * scale, line * (phases + 2) + 8, Color(0, 0, 0, 0.6f));
+    const std::string_view extra = extraLine ? extraLine() : std::string_view{};
+    const int extraLines = extra.empty() ? 0 : 1;
+    Rect(4, 4, 64 * 4 * scale, line * (phases + 2 + extraLines) + 8, Color(0, 0, 0, 0.6f));
     float y = 8;
     DebugOverlay::DrawText(Line("FPS {:.1f}  {:.2f} MS", meter.framesPerSecond(), meter.frameMilliseconds()),
                            8, y, scale, Color::white());
@@ -144,6 +148,7 @@ void Draw() {
              Color(0.3f, 0.8f, 1, 0.8f));
         y += line;
     }
+    if (!extra.empty()) DebugOverlay::DrawText(extra, 8, y + line * 0.5f, scale, Color(1, 0.9f, 0.5f, 1));
 }
 }  // namespace
 
@@ -153,6 +158,10 @@ void FrameRateMeter::Tick(double seconds) {
         smoothedFrame_ = smoothedFrame_ > 0 ? smoothedFrame_ * 0.9 + frame * 0.1 : frame;
     }
     last_ = seconds;
+}
+
+void DebugOverlay::SetExtraLine(std::function<std::string_view()> line) {
+    extraLine = std::move(line);
 }
 
 const FrameRateMeter& DebugOverlay::frameRate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "engine/core/Color.h"
@@ -34,6 +35,10 @@ public:
     static bool visible();
     // The meter the overlay shows; it ticks on every drawn frame, shown or not.
     static const FrameRateMeter& frameRate();
+    // One more line under the phases (the network simulation's figures), asked for each drawn
+    // frame while shown; its owner formats it into storage of its own. Empty: no line. An empty
+    // function removes it.
+    static void SetExtraLine(std::function<std::string_view()> line);
 
     // Draws text at output pixel (x, y) (top-left), each font pixel `scale` output pixels wide.
     // Knows digits, letters (upper case), space, '.', ':', '-' and '%'.
