@@ -78,7 +78,20 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assets, "generated assets root (items.json, atlas.png, news/)");
     app.add_option("--op", operators, "user name allowed to use operator commands (repeatable)");
     app.add_flag("--fast-hash", fastHash, "cheapest Argon2id settings (tests and load runs only)");
+    std::string netSimSpec;
+    app.add_option("--net-sim", netSimSpec,
+                   "simulate a bad network: latency=MS,jitter=MS,loss=PERCENT (loss on datagrams only)");
     CLI11_PARSE(app, argc, argv);
+    tessera::NetSimSettings netSim;
+    if (!netSimSpec.empty()) {
+        std::string error;
+        std::optional<tessera::NetSimSettings> parsed = tessera::NetSimSettings::Parse(netSimSpec, &error);
+        if (!parsed) {
+            std::fprintf(stderr, "--net-sim: %s\n", error.c_str());
+            return 2;
+        }
+        netSim = *parsed;
+    }
 
     // Signals are taken by one waiting thread, so shutdown runs as ordinary code.
     sigset_t signals;
@@ -101,6 +114,8 @@ int main(int argc, char** argv) {
         // its interval is the most play a kill can take back.
         netConfig.saveSeconds = 1.0;
         netConfig.maxSessions = FitSessionsToDescriptors(netConfig.maxSessions);
+        netConfig.netSim = netSim;
+        if (netSim.Active()) engine::Log::Info("Network simulation: " + netSim.Describe());
         NetServer net(netConfig);
         AssetHttpServer http(assets, bind, static_cast<uint16_t>(httpPort));
         if (!http.Start()) {

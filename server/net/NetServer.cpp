@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <random>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -85,6 +86,10 @@ struct NetServer::Impl {
                 if (pending.size() - at - 4 < static_cast<size_t>(length)) break;
                 std::span<const uint8_t> body(pending.data() + at + 4, static_cast<size_t>(length));
                 at += 4 + static_cast<size_t>(length);
+                if (owner.config.netSim.Active()) {
+                    owner.HandLater(*this, body, true);
+                    continue;
+                }
                 if (!owner.game->OnTcpMessage(id, body)) return false;
                 if (closed) return true;
             }
@@ -142,7 +147,37 @@ struct NetServer::Impl {
         Clock::time_point lastHeard;
         asio::ip::udp::endpoint udpEndpoint;
         asio::ip::tcp::endpoint peer;
+        // The simulated network hands this stream's messages on no earlier than this.
+        Clock::time_point simulatedDue{};
     };
+
+    // Simulated network: keeps a copy of a received message and gives it to
+    // the game after the simulated delay, unless the connection ended by then.
+    void HandLater(Session& s, std::span<const uint8_t> body, bool stream) {
+        const int jitter = config.netSim.jitterMs;
+        const int delay = std::max(
+            0, config.netSim.latencyMs +
+                   (jitter > 0 ? std::uniform_int_distribution<int>(-jitter, jitter)(simRandom) : 0));
+        Clock::time_point due = Clock::now() + std::chrono::milliseconds(delay);
+        if (stream) {
+            due = std::max(due, s.simulatedDue);
+            s.simulatedDue = due;
+        }
+        auto timer = std::make_shared<asio::steady_timer>(io, due);
+        auto copy = std::make_shared<std::vector<uint8_t>>(body.begin(), body.end());
+        timer->async_wait([this, timer, copy, id = s.id, stream](std::error_code ec) {
+            if (ec) return;
+            auto it = sessions.find(id);
+            if (it == sessions.end() || it->second->closed) return;
+            const bool ok = stream ? game->OnTcpMessage(id, *copy) : game->OnUdpMessage(id, *copy);
+            if (!ok && stream) Drop(id);
+        });
+    }
+    bool SimulatedLoss() {
+        return config.netSim.lossPercent > 0 &&
+               std::uniform_real_distribution<double>(0.0, 100.0)(simRandom) < config.netSim.lossPercent;
+    }
+    std::mt19937 simRandom{0x5e7e5};
 
     static constexpr size_t kKeptPendingBytes = 4096;
 
@@ -274,10 +309,12 @@ struct NetServer::Impl {
         s.lastHeard = Clock::now();
         int32_t length = ReadLE(datagram.data() + 4);
         if (length < 4 || static_cast<size_t>(length) > n - 8) return;
-        if (!game->OnUdpMessage(id,
-                                std::span<const uint8_t>(datagram.data() + 8, static_cast<size_t>(length)))) {
+        const std::span<const uint8_t> body(datagram.data() + 8, static_cast<size_t>(length));
+        if (config.netSim.Active()) {
+            if (!SimulatedLoss()) HandLater(s, body, false);
             return;
         }
+        if (!game->OnUdpMessage(id, body)) return;
     }
 
     void Drop(int id) {
@@ -448,6 +485,7 @@ void NetServer::SendUdp(int clientID, const Frame& frame) {
         s.Send(frame);
         return;
     }
+    if (impl->SimulatedLoss()) return;
     if (impl->relay) {
         // The same path as the world's relays keeps this client's datagrams in order.
         impl->relay->Begin(frame);
@@ -474,6 +512,8 @@ void NetServer::SendUdpToMany(const std::vector<int>& clientIDs, const Frame& fr
             continue;
         } else if (!s.hasUdp) {
             s.Send(frame);
+        } else if (impl->SimulatedLoss()) {
+            continue;
         } else if (relay) {
             relay->Add(id, s.udpEndpoint);
         } else {

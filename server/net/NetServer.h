@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "protocol/NetSimSettings.h"
 #include "server/game/Transport.h"
 
 namespace tessera::server {
@@ -39,6 +40,10 @@ struct NetConfig {
     // Peers that vanished are found by the sockets' TCP keep-alive instead.
     double loginSeconds = 120.0;
     double idleSeconds = 0.0;
+    // A bad network on purpose (--net-sim): what the server receives waits the
+    // simulated delay before the game sees it (each stream in its order), and
+    // that share of the datagrams either way is lost. Off by default.
+    NetSimSettings netSim;
 };
 
 // The sockets: one TCP acceptor and one UDP socket on the same port, served

@@ -7,25 +7,13 @@
 #include <string_view>
 
 #include "net/MainThreadAction.h"
+#include "protocol/NetSimSettings.h"
 
 namespace tessera {
 
-// A bad network on purpose, for trying the game as a far-away player would:
-// what the client receives waits `latency` ± `jitter` milliseconds before it is
-// dispatched (the stream keeps its order; datagrams may overtake each other),
-// and `loss` percent of the datagrams either way are dropped. Off by default.
-struct NetSimSettings {
-    int latencyMs = 0;
-    int jitterMs = 0;
-    double lossPercent = 0;
-
-    bool Active() const { return latencyMs > 0 || jitterMs > 0 || lossPercent > 0; }
-    // "latency=80,jitter=20,loss=2" (any subset, any order); an error text for
-    // anything else: unknown keys, negative or non-numeric values, loss above 100.
-    static std::optional<NetSimSettings> Parse(std::string_view spec, std::string* error = nullptr);
-    std::string Describe() const;
-};
-
+// The client's side of the simulation: what it receives waits the simulated
+// delay before it is dispatched (the stream keeps its order; datagrams may
+// overtake each other), and the loss applies to datagrams either way.
 class NetSim {
 public:
     // Installs the settings for every transport of this process (inactive
