@@ -30,4 +30,9 @@ inline bool Storable(const ItemCatalog& catalog, int itemID) {
 // A block slot holds at most this many of its item.
 inline constexpr int kMaxSlotCount = Inventory::kMaxStack;
 
+// The refusals' notification title, and the refusal of a take that finds no
+// room (what does not fit stays in the block).
+inline constexpr const char* kRefused = "<color=red>Error";
+inline constexpr const char* kInventoryFull = "Your inventory is full!";
+
 }  // namespace tessera::server::ContainerRules

@@ -53,7 +53,7 @@ void GameServer::HandleDisplaySetItem(Client& c, Packet& p) {
         return;
     }
     if (t.block->itemID != 0) {
-        SendNotification(c, "<color=red>Error", "Take the shown item back first!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, "Take the shown item back first!", 2.0f);
         SendDisplayData(c, t);
         return;
     }
@@ -76,7 +76,7 @@ void GameServer::HandleDisplayTakeBack(Client& c, Packet& p) {
     const int itemID = t.block->itemID;
     const int give = std::min(t.block->quantity, RoomFor(c.inventory, itemID));
     if (give < t.block->quantity) {
-        SendNotification(c, "<color=red>Error", "Your inventory is full!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, ContainerRules::kInventoryFull, 2.0f);
         SendDisplayData(c, t);
         return;
     }
@@ -113,7 +113,7 @@ void GameServer::HandleCollectorSetItem(Client& c, Packet& p) {
         return;
     }
     if (t.block->quantity > 0) {
-        SendNotification(c, "<color=red>Error", "Collect what the collector holds first!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, "Collect what the collector holds first!", 2.0f);
         SendCollectorData(c, t);
         return;
     }
@@ -140,7 +140,8 @@ void GameServer::HandleCollectorTake(Client& c, const PanelTarget& t, bool clear
             b.quantity -= give;
             changed = true;
         }
-        if (b.quantity > 0) SendNotification(c, "<color=red>Error", "Your inventory is full!", 2.0f);
+        if (b.quantity > 0)
+            SendNotification(c, ContainerRules::kRefused, ContainerRules::kInventoryFull, 2.0f);
     }
     const int shown = b.itemID;
     if (clear && b.quantity <= 0 && b.itemID != 0) {

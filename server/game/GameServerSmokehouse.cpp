@@ -46,14 +46,14 @@ void GameServer::HandleSmokehouseRequest(Client& c, Packet& p) {
     const int give =
         catalog.Has(made) ? std::min(b->quantity, ContainerRules::RoomFor(c.inventory, made)) : 0;
     if (give <= 0) {
-        SendNotification(c, "<color=red>Error", "Your inventory is full!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, ContainerRules::kInventoryFull, 2.0f);
         SendSmokehouseData(c, t);
         return;
     }
     SetCount(c, made, c.inventory.Count(made) + give);
     b->quantity -= give;
     if (b->quantity > 0) {
-        SendNotification(c, "<color=red>Error", "Your inventory is full!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, ContainerRules::kInventoryFull, 2.0f);
     } else {
         b->itemID = 0;
         b->until = 0;
@@ -76,12 +76,12 @@ void GameServer::HandleSmokehouseAdd(Client& c, Packet& p) {
     }
     auto recipe = config.data.smokehouse.find(itemID);
     if (recipe == config.data.smokehouse.end() || itemID == ItemCatalog::kAir) {
-        SendNotification(c, "<color=red>Error", "Only fish can be smoked!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, "Only fish can be smoked!", 2.0f);
         SendSmokehouseData(c, t);
         return;
     }
     if (c.inventory.Count(itemID) < quantity) {
-        SendNotification(c, "<color=red>Error", "You don't have that many.", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, "You don't have that many.", 2.0f);
         SendSmokehouseData(c, t);
         return;
     }

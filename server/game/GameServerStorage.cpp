@@ -64,7 +64,7 @@ void GameServer::HandleStorageAdd(Client& c, Packet& p) {
         if (slot == nullptr && (s.itemID == 0 || s.quantity <= 0)) slot = &s;
     const int move = slot == nullptr ? 0 : std::min(held, kMaxSlotCount - std::max(0, slot->quantity));
     if (move <= 0) {
-        SendNotification(c, "<color=red>Error", "The storage box is full!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, "The storage box is full!", 2.0f);
         SendStorageData(c, t);
         return;
     }
@@ -93,7 +93,7 @@ void GameServer::HandleStorageRetrieve(Client& c, Packet& p) {
     }
     const int give = std::min(slot.quantity, RoomFor(c.inventory, slot.itemID));
     if (give <= 0) {
-        SendNotification(c, "<color=red>Error", "Your inventory is full!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, ContainerRules::kInventoryFull, 2.0f);
         SendStorageData(c, t);
         return;
     }
@@ -141,7 +141,7 @@ void GameServer::HandleDonationDonate(Client& c, Packet& p) {
         return;
     }
     if (quantity > held) {
-        SendNotification(c, "<color=red>Error", "You don't have that many.", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, "You don't have that many.", 2.0f);
         SendDonationData(c, t);
         return;
     }
@@ -155,7 +155,7 @@ void GameServer::HandleDonationDonate(Client& c, Packet& p) {
     for (PanelSlot& s : slots)
         if (slot == nullptr && (s.itemID == 0 || s.quantity <= 0)) slot = &s;
     if (slot == nullptr || (slot->itemID == itemID && slot->quantity > kMaxSlotCount - quantity)) {
-        SendNotification(c, "<color=red>Error", "The donation box is full!", 2.0f);
+        SendNotification(c, ContainerRules::kRefused, "The donation box is full!", 2.0f);
         SendDonationData(c, t);
         return;
     }
@@ -195,7 +195,7 @@ void GameServer::HandleDonationClaim(Client& c, Packet& p) {
         else
             left = true;
     }
-    if (left) SendNotification(c, "<color=red>Error", "Your inventory is full!", 2.0f);
+    if (left) SendNotification(c, ContainerRules::kRefused, ContainerRules::kInventoryFull, 2.0f);
     if (moved) {
         t.lw->world.dirty = true;
         SavePanelExchange("donation claim");
