@@ -19,7 +19,17 @@ uint32_t SeedOf(const Art& art) {
 
 void Soil(Image& img, const Art& art) {
     const Tones t = TonesOf(art.color);
-    BevelTile(img, t);
+    // Ground lies in wide runs of one kind: a soft rim instead of the bevel
+    // and dark outline, so neighbours of one kind read as one mass without a
+    // dark seam between every pair, while an edge against air still shows.
+    img.FillRect(0, 0, 32, 32, t.mid);
+    const Rgba rim = Mix(t.mid, t.dark, 0.55f);
+    for (int i = 0; i < 32; ++i) {
+        img.Set(i, 31, rim);
+        img.Set(31, i, rim);
+        img.Set(i, 0, Mix(t.mid, t.light, 0.4f));
+        img.Set(0, i, Mix(t.mid, t.light, 0.4f));
+    }
     const int v = art.IntArg(0);
     const uint32_t seed = SeedOf(art);
     for (int y = 1; y < 31; ++y)
