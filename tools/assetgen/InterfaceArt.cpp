@@ -57,6 +57,33 @@ Image PaintTradeMask() {
     return img;
 }
 
+namespace {
+
+// The title's letters drawn 5 x 5 on their 7 x 7 tiles, one row a byte (the
+// low five bits, left to right): the small text font's 3 x 5 letters are too
+// cramped at this size for curves like the S.
+const uint8_t* LogoLetter(char c) {
+    static const uint8_t kT[5] = {0b11111, 0b00100, 0b00100, 0b00100, 0b00100};
+    static const uint8_t kE[5] = {0b11111, 0b10000, 0b11110, 0b10000, 0b11111};
+    static const uint8_t kS[5] = {0b01111, 0b10000, 0b01110, 0b00001, 0b11110};
+    static const uint8_t kR[5] = {0b11110, 0b10001, 0b11110, 0b10010, 0b10001};
+    static const uint8_t kA[5] = {0b01110, 0b10001, 0b11111, 0b10001, 0b10001};
+    switch (c) {
+        case 'T':
+            return kT;
+        case 'E':
+            return kE;
+        case 'S':
+            return kS;
+        case 'R':
+            return kR;
+        default:
+            return kA;
+    }
+}
+
+}  // namespace
+
 Image PaintLogo(int scale) {
     // Each letter on its own coloured tile, like blocks in a row.
     const std::string word = "TESSERA";
@@ -66,7 +93,12 @@ Image PaintLogo(int scale) {
         const Tones t = TonesOf(HueShift(ParseColor("#e05050"), i / 7.f));
         const int x = gap + static_cast<int>(i) * (tile + gap), y = gap + (i % 2 ? scale : 0);
         RoundBox(img, x, y, tile, tile, t);
-        DrawText(img, x + 2 * scale, y + scale, std::string(1, word[i]), Rgba{255, 255, 255, 255}, scale);
+        const uint8_t* rows = LogoLetter(word[i]);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                if (rows[r] & (0b10000 >> c))
+                    img.FillRect(x + (1 + c) * scale, y + (1 + r) * scale, scale, scale,
+                                 Rgba{255, 255, 255, 255});
     }
     return img;
 }
