@@ -19,6 +19,7 @@
 #include "players/PlayerServices.h"
 #include "players/Players.h"
 #include "ui/EscapeClosable.h"
+#include "ui/KeyBindings.h"
 #include "ui/UIController.h"
 #include "world/RainbowStripper.h"
 #include "world/WorldManager.h"
@@ -102,9 +103,9 @@ void GameInput::Update() {
     using engine::Input;
     const double now = engine::Time::time;
     UIController* ui = UIController::instance;
-    // Escape closes what is open on top; with nothing open in a world, it
-    // brings up the in-game menu.
-    if (Input::GetKeyDown(engine::KeyCode::Escape) && ui && !CloseTopmost(*ui) && ui->inGameMenu &&
+    // The menu key (Escape) closes what is open on top; with nothing open in a
+    // world, it brings up the in-game menu.
+    if (KeyBindings::Pressed(GameAction::Menu) && ui && !CloseTopmost(*ui) && ui->inGameMenu &&
         !(ui->MenuScreen && ui->MenuScreen->activeInHierarchy()))
         ui->SetActive(ui->inGameMenu.Get());
     if (isHoldingPunchButton && now > punchNextTime) {

@@ -25,6 +25,7 @@
 #include "players/PlayerServices.h"
 #include "players/PlayerTemplates.h"
 #include "players/Players.h"
+#include "ui/KeyBindings.h"
 #include "ui/UIController.h"
 #include "world/PlatformUtility.h"
 #include "world/WorldManager.h"
@@ -136,7 +137,7 @@ void MovementManager::Update() {
     const float x = transform()->position().x;
     if (x > 0.0f && !isNoclip && Players::Local() != nullptr) UpdateMedium();
     if (x > 0.0f) UpdateSignBar();
-    const float h = Input::GetAxisRaw("Horizontal");
+    const float h = KeyBindings::Horizontal();
     ChooseAnimation(h);
     ApplyMotion(h);
     ReportScale();
@@ -226,7 +227,7 @@ void MovementManager::ChooseAnimation(float h) {
     } else if (isBreaking && isGrounded && cur != AnimationId::breaking) {
         chosen = AnimationId::breaking;
     } else if (h != 0.0f && cur != AnimationId::walking && isGrounded && !isBreaking) {
-        if (Held(KeyCode::A, KeyCode::D) || Held(KeyCode::LeftArrow, KeyCode::RightArrow)) {
+        if (KeyBindings::Held(GameAction::MoveLeft) || KeyBindings::Held(GameAction::MoveRight)) {
             chosen = AnimationId::walking;
         } else if (std::fabs(h) <= 0.1f && cur != AnimationId::idle) {
             chosen = AnimationId::idle;
@@ -248,11 +249,11 @@ void MovementManager::ApplyMotion(float h) {
         engine::Vector3 s = t->localScale();
         if (Held(KeyCode::W, KeyCode::UpArrow)) p.y += 0.1f;
         if (Held(KeyCode::S, KeyCode::DownArrow)) p.y -= 0.1f;
-        if (Held(KeyCode::A, KeyCode::LeftArrow)) {
+        if (KeyBindings::Held(GameAction::MoveLeft)) {
             if (s.x > 0) s.x = -s.x;
             p.x -= 0.1f;
         }
-        if (Held(KeyCode::D, KeyCode::RightArrow)) {
+        if (KeyBindings::Held(GameAction::MoveRight)) {
             if (s.x < 0) s.x = -s.x;
             p.x += 0.1f;
         }
@@ -275,8 +276,8 @@ void MovementManager::ApplyMotion(float h) {
     }
     const engine::Vector3 s = t->localScale();
     if ((v.x > 0.0f && s.x < 0.0f) || (v.x < 0.0f && s.x > 0.0f)) t->SetLocalScale({-s.x, s.y, 0.0f});
-    const bool pressed = Input::GetKeyDown(KeyCode::W) || Input::GetKeyDown(KeyCode::Space);
-    const bool held = Input::GetKey(KeyCode::W) || Input::GetKey(KeyCode::Space);
+    const bool pressed = KeyBindings::Pressed(GameAction::Jump);
+    const bool held = KeyBindings::Held(GameAction::Jump);
     if (waterPhysics ? held : pressed) Jump();
 }
 
@@ -368,7 +369,7 @@ void MovementManager::FixedUpdate() {
     const float dt = engine::Time::fixedDeltaTime;
     if (v.y < 0.0f) {
         v.y += g * (fallMultiplier - 1.0f) * dt;
-    } else if (v.y > 0.0f && !Input::GetKey(KeyCode::W) && !Input::GetKey(KeyCode::Space)) {
+    } else if (v.y > 0.0f && !KeyBindings::Held(GameAction::Jump)) {
         v.y += g * (lowJumpMultiplier - 1.0f) * dt;
     }
     v.y = std::max(v.y, kFallLimit);

@@ -3,6 +3,7 @@
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
 #include "ui/EscapeClosable.h"
+#include "ui/KeyBindings.h"
 #include "world/CameraManager.h"
 
 namespace tessera::scene {
@@ -41,6 +42,47 @@ void BuildZoomButtons(engine::Transform* hud) {
         });
 }
 
+constexpr const char* kDefaultKeysText =
+    "<b>Move</b>  A / D or the arrow keys\n"
+    "<b>Jump</b>  W or Space (hold to swim up)\n"
+    "<b>Punch or place</b>  click or hold on a tile\n"
+    "<b>Use a block</b>  pick the wrench, then click the block\n"
+    "<b>Chat</b>  Enter, type, Enter again\n"
+    "<b>Inventory</b>  the Items button\n"
+    "<b>Zoom</b>  mouse wheel or the + and \u2212 buttons\n"
+    "<b>Menu</b>  Escape or the Menu button\n"
+    "<b>Close a window</b>  Escape\n"
+    "<b>F3</b>  frame times    <b>F4</b>  colliders";
+
+// Writes the keys in force into the controls page each time it opens.
+class ControlsKeysText final : public engine::Component {
+public:
+    engine::Ref<engine::Text> label;
+
+    void OnEnable() override {
+        engine::Text* text = label.Get();
+        if (text == nullptr) return;
+        if (KeyBindings::AllDefault()) {
+            text->SetText(kDefaultKeysText);
+            return;
+        }
+        auto keys = [](GameAction a) { return KeyBindings::Describe(a); };
+        text->SetText("<b>Move left</b>  " + keys(GameAction::MoveLeft) + "    <b>Move right</b>  " +
+                      keys(GameAction::MoveRight) + "\n<b>Jump</b>  " + keys(GameAction::Jump) +
+                      " (hold to swim up)\n"
+                      "<b>Punch or place</b>  click or hold on a tile\n"
+                      "<b>Use a block</b>  pick the wrench, then click the block\n"
+                      "<b>Chat</b>  " +
+                      keys(GameAction::Chat) + ", type, Enter\n<b>Inventory</b>  " +
+                      keys(GameAction::Inventory) +
+                      " or the Items button\n"
+                      "<b>Zoom</b>  mouse wheel or the + and \u2212 buttons\n"
+                      "<b>Menu</b>  " +
+                      keys(GameAction::Menu) + " or the Menu button\n<b>Close a window</b>  " +
+                      keys(GameAction::Menu) + "\n<b>F3</b>  frame times    <b>F4</b>  colliders");
+    }
+};
+
 // Every key and button in one short page, reached from the in-game menu;
 // Back returns to the menu.
 engine::GameObject* BuildControlsPage(UIController& ui, engine::Transform* hud,
@@ -48,18 +90,9 @@ engine::GameObject* BuildControlsPage(UIController& ui, engine::Transform* hud,
     engine::RectTransform* page = TitledPanel("Controls Page", hud, {0, 0}, {820, 640}, "Controls");
     engine::RectTransform* body = Place("Keys", page->transform(), {0, -110}, {720, 400}, kTop);
     body->SetPivot(kTop);
-    AddLabel(body->gameObject(),
-             "<b>Move</b>  A / D or the arrow keys\n"
-             "<b>Jump</b>  W or Space (hold to swim up)\n"
-             "<b>Punch or place</b>  click or hold on a tile\n"
-             "<b>Use a block</b>  pick the wrench, then click the block\n"
-             "<b>Chat</b>  Enter, type, Enter again\n"
-             "<b>Inventory</b>  the Items button\n"
-             "<b>Zoom</b>  mouse wheel or the + and \u2212 buttons\n"
-             "<b>Menu</b>  Escape or the Menu button\n"
-             "<b>Close a window</b>  Escape\n"
-             "<b>F3</b>  frame times    <b>F4</b>  colliders",
-             Style::kSmallSize + 2, Style::kText, engine::TextAnchor::UpperLeft);
+    engine::Text* keysText = AddLabel(body->gameObject(), kDefaultKeysText, Style::kSmallSize + 2,
+                                      Style::kText, engine::TextAnchor::UpperLeft);
+    page->gameObject()->AddComponent<ControlsKeysText>()->label = keysText;
     UIController* controller = &ui;
     const engine::Ref<engine::GameObject> pageRef = page->gameObject();
     MakeButton("Back", page->transform(), {0, 48}, {300, 72}, "Back", 2, Style::kBodySize, {0.5f, 0.0f})

@@ -11,6 +11,7 @@
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
 #include "ui/EscapeClosable.h"
+#include "ui/KeyBindings.h"
 
 namespace tessera::scene {
 
@@ -21,6 +22,24 @@ namespace {
 constexpr float kSlotSize = 120.0f;
 constexpr float kSlotSpacing = 15.0f;  // a cell of 135, as the content height assumes
 constexpr float kQuickbarSlot = 104.0f;
+
+// The inventory key (unbound until the player picks one) opens and closes the
+// inventory panel in a world, as its button does; never over the menu or an
+// open chat.
+class InventoryKey final : public engine::Component {
+public:
+    engine::Ref<UIController> ui;
+    engine::Ref<engine::GameObject> panel;
+
+    void Update() override {
+        if (!KeyBindings::Pressed(GameAction::Inventory)) return;
+        UIController* c = ui.Get();
+        engine::GameObject* p = panel.Get();
+        if (c == nullptr || p == nullptr || c->isChatOn) return;
+        if (c->MenuScreen && c->MenuScreen->activeInHierarchy()) return;
+        c->SetActive(p);
+    }
+};
 
 // A slot: the button's own frame, child 0 holds the icon as its child,
 // child 1 the count, and (quickbar slots only) child 2 the highlight.
@@ -201,6 +220,9 @@ void BuildInventoryHud(UIController& ui, engine::Transform* hud) {
     MakeButton("Inventory Button", t, {4 * kQuickbarSlot / 2 + 110, 78 + 8}, {150, 88}, "Items", 0,
                Style::kSmallSize, {0.5f, 0.0f})
         ->onClick.AddListener([controller, panelRef] { controller->SetActive(panelRef.Get()); });
+    auto* key = root->AddComponent<InventoryKey>();
+    key->ui = controller;
+    key->panel = panelRef;
 
     BuildInfoPanel(ui, *actions);
     BuildAmountMenu(ui, *actions);

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "engine/ui/Slider.h"
 #include "scene/Screens.h"
 #include "scene/UiKit.h"
 
@@ -70,25 +69,6 @@ void BuildAccountPage(UIController& ui, engine::Transform* page) {
         MakeField("New E-mail", mail->transform(), {0, -312}, {520, 76}, "New e-mail address", false, kTop);
     MakeButton("Save", mail->transform(), {0, -420}, {520, 76}, "Change E-mail", 0, Style::kBodySize, kTop)
         ->onClick.AddListener([controller] { controller->ChangeAuthData(1); });
-}
-
-void BuildSettingsPage(UIController& ui, engine::Transform* page) {
-    engine::RectTransform* panel = TitledPanel("Settings Panel", page, {0, -50}, {900, 420}, "Settings");
-    Caption(panel->transform(), -140, 760, "MUSIC VOLUME");
-    engine::RectTransform* sliderRt = Place("Music Volume", panel->transform(), {0, -210}, {760, 36}, kTop);
-    AddPanel(sliderRt->gameObject(), Style::kPanelInner);
-    auto* slider = sliderRt->gameObject()->AddComponent<engine::Slider>();
-    engine::RectTransform* area = Fill("Fill Area", sliderRt->transform());
-    engine::RectTransform* fill = engine::CreateUIRect("Fill", area->transform());
-    fill->Stretch();
-    AddPanel(fill->gameObject(), Style::kButton)->raycastTarget = false;
-    engine::RectTransform* handle = engine::CreateUIRect("Handle", area->transform());
-    handle->SetSizeDelta({40, 20});
-    AddPanel(handle->gameObject(), Style::kField)->raycastTarget = false;
-    slider->fillRect = fill;
-    slider->handleRect = handle;
-    // The audio builder binds it to the music and sets its first value.
-    ui.musicVolumeSlider = slider;
 }
 
 }  // namespace

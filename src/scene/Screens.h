@@ -58,6 +58,11 @@ void BuildMenuTabs(UIController& ui, engine::Transform* menu);
 // The shop tab's page: categories, a page of pack cards per category, the
 // confirmation box, back; and the pack template.
 void BuildShopPage(UIController& ui, engine::Transform* page);
+// The settings tab's page: music volume, interface scale, frame-rate display
+// and the key bindings. Applies the stored settings first.
+void BuildSettingsPage(UIController& ui, engine::Transform* page);
+// Puts the stored interface scale, frame-rate display and key bindings in force.
+void ApplyStoredSettings();
 // The news tab's page: the strip of news cards and the card template.
 void BuildNewsPage(UIController& ui, engine::Transform* page);
 void BuildLoadingScreen(UIController& ui, engine::Transform* root);

@@ -12,6 +12,7 @@
 #include "net/ConnectionHooks.h"
 #include "ui/Account.h"
 #include "ui/CredentialStore.h"
+#include "ui/KeyBindings.h"
 #include "ui/UIController.h"
 #include "ui/UIHooks.h"
 
@@ -251,9 +252,12 @@ void UIController::Update() {
     LogoAnimation();
     MoveWithOnScreenButtons();
     // Return on the menu's forms is theirs: the chat opens only in a world,
-    // though an open chat always closes.
+    // though an open chat always closes. Return always closes it too, since a
+    // chat key that types text is not seen while the chat field has the focus.
     const bool inMenu = MenuScreen && MenuScreen->activeInHierarchy();
-    if (engine::Input::GetKeyDown(engine::KeyCode::Return) && (isChatOn || !inMenu)) ToggleChat();
+    const bool chatKey = KeyBindings::Pressed(GameAction::Chat) ||
+                         (isChatOn && engine::Input::GetKeyDown(engine::KeyCode::Return));
+    if (chatKey && (isChatOn || !inMenu)) ToggleChat();
     MoveChatBubbles();
     if (isJumpButtonDown) {
         LocalMovement* movement = LocalMovement::Current();

@@ -172,6 +172,54 @@ TEST_P(MenuScreenshot, WorldMenuListsWorldsBesideTheAccountPanel) {
     EXPECT_GT(Count(shot, BoxOf(ui->orbelsCount.Get()), Gold), 20 * width / 1280);
 }
 
+TEST_P(MenuScreenshot, SettingsPageLaysOutItsRowsWithoutOverlapsAtEveryScale) {
+    Packet reply = SceneDriver::LoginReply("BUILDER", "pw", "hi", 12, 3, 250, "ALICE", "CASTLE");
+    ClientHandle::AuthUser(reply);
+    scene.Step(30);
+    SceneDriver::Press(ui->menuButtons[3].Get());
+    Pixels shot = Shot("settings");
+    const Box tabs = BoxOf(ui->menuTabs.Get());
+    const Box strip = BoxOf(engine::GameObject::Find("Interface Scale Strip"));
+    const Box general = BoxOf(engine::GameObject::Find("Settings Panel"));
+    const Box controls = BoxOf(engine::GameObject::Find("Controls Panel"));
+    for (const Box& b : {tabs, strip, general, controls})
+        EXPECT_TRUE(Inside(b, Screen()));
+    EXPECT_FALSE(Overlap(tabs, strip));
+    EXPECT_FALSE(Overlap(strip, general));
+    EXPECT_FALSE(Overlap(strip, controls));
+    EXPECT_FALSE(Overlap(general, controls));
+    EXPECT_TRUE(Inside(BoxOf(ui->musicVolumeSlider.Get()), general));
+    EXPECT_TRUE(Inside(BoxOf(engine::GameObject::Find("Frame Rate")), general));
+
+    const char* actions[] = {"Move Left", "Move Right", "Jump", "Chat", "Inventory", "Menu"};
+    std::vector<Box> keys;
+    for (const char* action : actions) {
+        for (const std::string suffix : {" Key", " Key 2"}) {
+            engine::GameObject* button = engine::GameObject::Find(action + suffix);
+            ASSERT_NE(button, nullptr) << action << suffix;
+            const Box box = BoxOf(button);
+            EXPECT_TRUE(Inside(box, controls)) << action << suffix;
+            for (const Box& other : keys)
+                EXPECT_FALSE(Overlap(box, other)) << action << suffix;
+            const engine::Text* label = button->GetComponentInChildren<engine::Text>();
+            ExpectFits(label, BoxOf(label));
+            keys.push_back(box);
+        }
+    }
+    // Key names in white on the blue buttons.
+    EXPECT_GT(Count(shot, keys[1], White), 20 * width / 1280);
+    EXPECT_TRUE(Inside(BoxOf(engine::GameObject::Find("Reset Keys")), controls));
+
+    // At the largest scale the scale control itself stays on screen, so a
+    // player can always turn it back.
+    engine::Canvas::SetInterfaceScale(engine::Canvas::kMaxInterfaceScale);
+    scene.Step(2);
+    const Box bigStrip = BoxOf(engine::GameObject::Find("Interface Scale Strip"));
+    engine::Canvas::SetInterfaceScale(1.0f);
+    EXPECT_TRUE(Inside(bigStrip, Screen()));
+    EXPECT_GT(bigStrip.x1 - bigStrip.x0, (strip.x1 - strip.x0) * 3 / 2) << "drawn twice as large";
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MenuScreenshot,
                          ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
                          [](const auto& info) {

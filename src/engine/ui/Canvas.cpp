@@ -18,6 +18,7 @@ std::vector<Canvas*>& Registry() {
 }
 
 Vector2 g_fallbackScreen{1920.0f, 1080.0f};
+float g_interfaceScale = 1.0f;
 
 }  // namespace
 
@@ -41,6 +42,16 @@ const std::vector<Canvas*>& Canvas::all() {
 
 void Canvas::SetFallbackScreenSize(int width, int height) {
     g_fallbackScreen = {static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height))};
+}
+
+void Canvas::SetInterfaceScale(float scale) {
+    if (!std::isfinite(scale)) scale = 1.0f;
+    // Screen canvases refit to the new size in the next frame's layout pass.
+    g_interfaceScale = std::clamp(scale, kMinInterfaceScale, kMaxInterfaceScale);
+}
+
+float Canvas::interfaceScale() {
+    return g_interfaceScale;
 }
 
 Vector2 Canvas::ScreenSize() {
@@ -89,7 +100,7 @@ float Canvas::scaleFactor() const {
     float rw = std::log2(screen.x / std::max(1.0f, referenceResolution.x));
     float rh = std::log2(screen.y / std::max(1.0f, referenceResolution.y));
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(rw + (rh - rw) * m);
+    return std::exp2(rw + (rh - rw) * m) * g_interfaceScale;
 }
 
 Vector2 Canvas::canvasSize() const {

@@ -73,6 +73,14 @@ public:
     bool isRootCanvas() const { return rootCanvas() == this; }
     static const std::vector<Canvas*>& all();
 
+    // The player's interface scale, a multiplier on every screen canvas's
+    // scale factor (1: the plain fit to the reference screen), clamped to
+    // [kMinInterfaceScale, kMaxInterfaceScale]. Texts rasterise at their size
+    // on screen, so they stay sharp at any value.
+    static constexpr float kMinInterfaceScale = 0.75f, kMaxInterfaceScale = 2.0f;
+    static void SetInterfaceScale(float scale);
+    static float interfaceScale();
+
     // Output size used when no output is open (tests, tools).
     static void SetFallbackScreenSize(int width, int height);
     static Vector2 ScreenSize();
