@@ -35,11 +35,23 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     std::string netSim;
     app.add_option("--net-sim", netSim,
                    "Simulate a far-away server: latency=MS,jitter=MS,loss=PERCENT (datagrams only)");
+    auto* record = app.add_option("--record", out.recordFile,
+                                  "Write every message received and sent to FILE (a session recording)");
+    auto* replay =
+        app.add_option("--replay", out.replayFile, "Play a session recording instead of connecting")
+            ->check(CLI::ExistingFile)
+            ->excludes(record);
+    std::string replaySpeed = "1";
+    app.add_option("--replay-speed", replaySpeed, "1: at the recorded pace; max: as fast as the frames allow")
+        ->check(CLI::IsMember({"1", "max"}))
+        ->needs(replay)
+        ->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    out.replayFast = replaySpeed == "max";
     if (!netSim.empty()) {
         std::string error;
         std::optional<NetSimSettings> parsed = NetSimSettings::Parse(netSim, &error);

@@ -21,6 +21,12 @@ struct AppOptions {
     std::string uiTreeFile;
     // --net-sim: simulated latency, jitter and datagram loss (off by default).
     NetSimSettings netSim;
+    // --record: every message of the session is written to this file.
+    std::string recordFile;
+    // --replay: the session is played from this recording instead of a server.
+    std::string replayFile;
+    // --replay-speed max: the recording's idle gaps are skipped.
+    bool replayFast = false;
 };
 
 // Parses argv; returns the process exit code to stop with, or nothing to run.

@@ -11,6 +11,7 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/ui/UiTree.h"
 #include "net/NetSim.h"
+#include "net/Recording.h"
 #include "scene/GameScene.h"
 
 int main(int argc, char** argv) {
@@ -54,11 +55,22 @@ int main(int argc, char** argv) {
         engine::Log::Info("Network simulation: " + options.netSim.Describe());
     }
 
+    // Both clocks start here, so a replay's messages fall on the frames they
+    // reached in the recorded run.
+    if (!options.recordFile.empty() && !tessera::Recorder::Start(options.recordFile)) return 1;
+    if (!options.replayFile.empty()) {
+        if (!tessera::Replay::Start(options.replayFile, options.replayFast)) return 1;
+        options.scene.net.replay = true;
+        engine.AddHook(engine::Phase::MainQueue, "net.replay", [] { tessera::Replay::Pump(); });
+    }
+
     // The game: menus, login, the world and the connection to the server. Built
     // before any player exists, so the on-screen controls update first.
     tessera::BuildGameScene(options.scene);
 
     int code = runner.Run();
+    tessera::Recorder::Stop();
+    tessera::Replay::Stop();
     if (!options.uiTreeFile.empty() && !engine::UiTree::Write(options.uiTreeFile) && code == 0) code = 1;
     runner.Close();
     tessera::NetSim::Stop();

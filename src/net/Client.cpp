@@ -52,11 +52,18 @@ void Client::Awake() {
     port = 26950;
     if (settings_.port != 0) port = settings_.port;
     ip = settings_.server;
-    network_ = std::make_unique<NetworkThread>();
+    if (!settings_.replay) network_ = std::make_unique<NetworkThread>();
 }
 
 void Client::Start() {
     if (!owner_) return;
+    if (settings_.replay) {
+        // Connected as far as the handlers can tell: the replayed welcome gives
+        // the id, and without transports every send is dropped.
+        InitializeClientData();
+        isConnected = true;
+        return;
+    }
     CreateTransports();
     ConnectToServer();
     StartConnectionCheck();

@@ -1,8 +1,12 @@
 #include "net/ClientSend.h"
 
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
 #include "net/Client.h"
 #include "net/ClientTcp.h"
 #include "net/ClientUdp.h"
+#include "net/Recording.h"
 #include "protocol/ClientPackets.h"
 
 namespace tessera::ClientSend {
@@ -22,16 +26,33 @@ void Send(ClientPackets id, bool udp, const Fields&... fields) {
     packet.Dispose();
 }
 
+// What a recording or a replay notes of a send: the body after the length prefix.
+void NoteSend(Packet& _packet, bool _udp) {
+    if (!Recorder::active() && !Replay::active()) return;
+    const std::span<const uint8_t> body =
+        std::span<const uint8_t>(_packet.ToArray()).subspan(4, static_cast<size_t>(_packet.Length()) - 4);
+    Recorder::Record(body, false, _udp);
+    if (Replay::active()) {
+        const int32_t id = body.size() >= 4 ? static_cast<int32_t>(body[0] | body[1] << 8 | body[2] << 16 |
+                                                                   static_cast<uint32_t>(body[3]) << 24)
+                                            : 0;
+        engine::Log::Debug(fmt::format("Replay: not sent ({}, message {}, {} bytes)", _udp ? "udp" : "tcp",
+                                       id, body.size()));
+    }
+}
+
 }  // namespace
 
 void SendTCPData(Packet& _packet) {
     _packet.WriteLength();
+    NoteSend(_packet, false);
     if (Client::instance == nullptr) return;
     if (auto tcp = Client::instance->tcp()) tcp->SendData(_packet);
 }
 
 void SendUDPData(Packet& _packet) {
     _packet.WriteLength();
+    NoteSend(_packet, true);
     if (Client::instance == nullptr) return;
     if (auto udp = Client::instance->udp()) udp->SendData(_packet);
 }

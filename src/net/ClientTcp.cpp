@@ -1,5 +1,4 @@
 #include "net/ClientTcp.h"
-#include "net/NetSim.h"
 
 #include <asio/connect.hpp>
 #include <asio/post.hpp>
@@ -7,6 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "net/Client.h"
+#include "net/NetSim.h"
+#include "net/Recording.h"
 #include "net/StreamReassembly.h"
 #include "net/ThreadManager.h"
 
@@ -73,6 +74,7 @@ void ClientTcp::StartRead(const std::shared_ptr<Socket>& s, uint64_t generation)
 void ClientTcp::HandleData(std::span<const uint8_t> data) {
     dispatch_.clear();
     CutFrames(receivedData, data, [this](std::vector<uint8_t>&& body) {
+        Recorder::Record(body, true, false);
         dispatch_.emplace_back(
             [body = PooledBody(std::move(body))]() mutable { DispatchMessage(body.Take()); });
     });

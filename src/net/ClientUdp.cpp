@@ -1,10 +1,11 @@
 #include "net/ClientUdp.h"
-#include "net/NetSim.h"
 
 #include <asio/post.hpp>
 
 #include "engine/core/Log.h"
 #include "net/Client.h"
+#include "net/NetSim.h"
+#include "net/Recording.h"
 #include "net/StreamReassembly.h"
 #include "net/ThreadManager.h"
 
@@ -68,6 +69,8 @@ void ClientUdp::HandleDatagram(std::vector<uint8_t>&& datagram) {
     try {
         std::vector<uint8_t> body = DatagramBody(std::move(datagram));
         if (NetSim::DropIncomingDatagram()) return;
+        // After the simulated loss: a replay shows what this run dispatched.
+        Recorder::Record(body, true, true);
         NetSim::Deliver([body = std::move(body)]() mutable { DispatchMessage(std::move(body)); }, false);
     } catch (...) {
         Fail();

@@ -30,8 +30,12 @@ Sinks& sinks() {
 void Log::Write(Level level, std::string_view line) {
     Sinks& s = sinks();
     std::lock_guard lock(s.mutex);
-    const char* prefix = level == Level::Error ? "error: " : (level == Level::Warning ? "warning: " : "");
-    if (s.toStderr) std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+    const char* prefix = level == Level::Error     ? "error: "
+                         : level == Level::Warning ? "warning: "
+                         : level == Level::Debug   ? "debug: "
+                                                   : "";
+    if (s.toStderr && level != Level::Debug)
+        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
     if (s.file) {
         std::fprintf(s.file, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
         std::fflush(s.file);

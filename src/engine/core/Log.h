@@ -13,9 +13,12 @@ namespace engine {
 // file, and capture buffers for tests. Safe to call from any thread.
 class Log {
 public:
-    enum class Level { Info, Warning, Error };
+    // Debug lines go to the file sink and the captures only, never to stderr:
+    // detail for a log file that would drown a terminal.
+    enum class Level { Debug, Info, Warning, Error };
 
     static void Write(Level level, std::string_view line);
+    static void Debug(std::string_view line) { Write(Level::Debug, line); }
     static void Info(std::string_view line) { Write(Level::Info, line); }
     static void Warning(std::string_view line) { Write(Level::Warning, line); }
     static void Error(std::string_view line) { Write(Level::Error, line); }

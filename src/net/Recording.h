@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessera {
+
+// One line of a session recording: a message body (identifier and fields, no
+// length prefix), which way it went, on which transport and when, in seconds
+// since the recording started. The file format is described in the
+// repository's docs/recording.md; its first line names the version.
+struct RecordedMessage {
+    double seconds = 0;
+    bool incoming = true;
+    bool datagram = false;
+    std::vector<uint8_t> body;
+};
+
+namespace Recording {
+
+inline constexpr std::string_view kHeader = "TESSERA-RECORDING 1";
+
+// "12.345678 in tcp 13 <base64 body>\n"; the identifier is repeated in
+// decimal so the file can be searched without decoding it.
+std::string FormatLine(const RecordedMessage& message);
+// One line without its end of line. Blank lines and lines starting with '#'
+// give nothing and no error; anything malformed gives nothing and an error.
+std::optional<RecordedMessage> ParseLine(std::string_view line, std::string* error = nullptr);
+// The messages of a whole recording in file order, or nothing and an error
+// naming the line when the header or any line is wrong.
+std::optional<std::vector<RecordedMessage>> Load(const std::string& path, std::string* error = nullptr);
+
+}  // namespace Recording
+
+// Writes every message of this process's connection to a recording while
+// started: what the transports receive (at arrival, on the network thread)
+// and what the senders send (marked as outgoing, for reference only). Off by
+// default; every call is a single atomic load while off.
+class Recorder {
+public:
+    // Main thread, before connecting: opens `path` (truncating it) and writes
+    // the header; the clock starts now. False with a log line if it cannot.
+    static bool Start(const std::string& path);
+    static bool active();
+    // Any thread.
+    static void Record(std::span<const uint8_t> body, bool incoming, bool datagram);
+    // Flushes and closes the file; later calls record nothing.
+    static void Stop();
+};
+
+// Plays a recording into the dispatcher instead of a server: the incoming
+// messages go through DispatchMessage on the main thread at their recorded
+// times (`fast`: the idle gaps between them are skipped, one frame's worth of
+// messages at a time). Outgoing lines are not played. Main thread only.
+class Replay {
+public:
+    // Loads the recording and starts its clock; false with a log line if it
+    // cannot be read.
+    static bool Start(const std::string& path, bool fast);
+    static bool active();
+    // Dispatches the messages that are due; once per frame, after the
+    // main-thread queue. Logs once when the recording has been played out.
+    static void Pump();
+    // Messages not yet dispatched.
+    static size_t Remaining();
+    static void Stop();
+};
+
+}  // namespace tessera
