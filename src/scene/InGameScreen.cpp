@@ -67,15 +67,17 @@ public:
             return;
         }
         auto keys = [](GameAction a) { return KeyBindings::Describe(a); };
-        text->SetText("<b>Move left</b>  " + keys(GameAction::MoveLeft) + "    <b>Move right</b>  " +
+        const bool inventoryKey = KeyBindings::Describe(GameAction::Inventory) != "no key";
+        const std::string inventory = inventoryKey ? keys(GameAction::Inventory) + " or the Items button"
+                                                   : std::string("the Items button");
+        text->SetText("<b>Move left</b>  " + keys(GameAction::MoveLeft) + "\n<b>Move right</b>  " +
                       keys(GameAction::MoveRight) + "\n<b>Jump</b>  " + keys(GameAction::Jump) +
                       " (hold to swim up)\n"
                       "<b>Punch or place</b>  click or hold on a tile\n"
                       "<b>Use a block</b>  pick the wrench, then click the block\n"
                       "<b>Chat</b>  " +
-                      keys(GameAction::Chat) + ", type, Enter\n<b>Inventory</b>  " +
-                      keys(GameAction::Inventory) +
-                      " or the Items button\n"
+                      keys(GameAction::Chat) + ", type, Enter\n<b>Inventory</b>  " + inventory +
+                      "\n"
                       "<b>Zoom</b>  mouse wheel or the + and \u2212 buttons\n"
                       "<b>Menu</b>  " +
                       keys(GameAction::Menu) + " or the Menu button\n<b>Close a window</b>  " +
