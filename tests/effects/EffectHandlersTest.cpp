@@ -135,7 +135,9 @@ TEST_P(EffectMessage, ReadsEveryFieldInOrderAndPlaysWhereTheFieldsSay) {
         nearSecond += second;
     }
     EXPECT_GT(nearFirst, 0);
-    if (c.second) EXPECT_GT(nearSecond, 0);
+    if (c.second) {
+        EXPECT_GT(nearSecond, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EffectMessage, ::testing::ValuesIn(kCases),

@@ -90,7 +90,9 @@ TEST_F(EffectRelay, EachEffectOfAWornItemReachesTheOthersInTheWorldWithTheSender
         const int plain = c.id == ClientPackets::goldParticleEffect ? 8 : c.payload;
         for (int i = 0; i < plain; ++i)
             EXPECT_EQ(r.ReadByte(), static_cast<uint8_t>(7 + i)) << static_cast<int>(c.id) << " byte " << i;
-        if (c.addsId) EXPECT_EQ(r.ReadInt(), 1) << static_cast<int>(c.id);
+        if (c.addsId) {
+            EXPECT_EQ(r.ReadInt(), 1) << static_cast<int>(c.id);
+        }
         EXPECT_EQ(r.UnreadLength(), 0) << static_cast<int>(c.id);
         // Never back to the sender, never to another world.
         EXPECT_TRUE(h.transport.Of(1, static_cast<ServerPackets>(c.id)).empty());

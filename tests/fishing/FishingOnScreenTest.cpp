@@ -210,7 +210,9 @@ TEST(FishingOnScreen, ACastFromTheRealClientCatchesAndAnotherPlayerSeesTheLine) 
     ASSERT_TRUE(account.has_value());
     const Inventory after = Inventory::FromStorageJson(account->inventory);
     EXPECT_EQ(after.Count(kLure), 4);
-    if (item >= 0) EXPECT_EQ(after.Count(item), amount);
+    if (item >= 0) {
+        EXPECT_EQ(after.Count(item), amount);
+    }
     EXPECT_GT(amount, 0) << "the first cast of this world's fixed sequence is expected to catch";
     for (const char* shot : {"lure_selected.png", "line_out.png", "caught.png"})
         EXPECT_GT(fs::exists(out / shot) ? fs::file_size(out / shot) : 0u, 10000u) << shot;

@@ -356,9 +356,12 @@ TEST_F(FishingTest, ACatchStacksOrTakesTheFirstEmptyPlaceAndAMissAddsNothing) {
         for (const GameItem& g : inv->uiInventory.items)
             now.emplace_back(g.id, g.quantity);
         EXPECT_EQ(now, c.after);
-        if (c.after.size() == c.inventory.size() && c.item == kOtherFish && Quantity(kOtherFish) < 0)
+        if (c.after.size() == c.inventory.size() && c.item == kOtherFish && Quantity(kOtherFish) < 0) {
             EXPECT_TRUE(scene.log.Contains("[FishingManager] Inventory full. Could not add caught fish."));
-        if (c.item == kOtherFish && Quantity(kOtherFish) > 0) EXPECT_NE(inv->FindSlot(kOtherFish), nullptr);
+        }
+        if (c.item == kOtherFish && Quantity(kOtherFish) > 0) {
+            EXPECT_NE(inv->FindSlot(kOtherFish), nullptr);
+        }
     }
 }
 

@@ -108,7 +108,9 @@ TEST_P(QuestPanelsScreenshot, ThePanelsSitInsideTheWindowBesideTheInventory) {
         const Pixels shown = Shot(c.name);
         const Box panel = Changed(before, shown);
         ExpectInWindow(panel);
-        if (c.besideInventory) EXPECT_FALSE(Overlap(panel, inventory)) << "covers the inventory panel";
+        if (c.besideInventory) {
+            EXPECT_FALSE(Overlap(panel, inventory)) << "covers the inventory panel";
+        }
         if (std::string(c.name) == "npc_trader") {
             // Harvester cannot be paid for, Horse Head can: the first card is dimmer.
             const auto& cards = NPCTradeUI::instance->spawnedCards;

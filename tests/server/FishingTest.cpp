@@ -312,7 +312,9 @@ TEST(FishingData, EveryLureCatchesOnlyFishOrJunkAndEveryFishGoesToTheSmokehouse)
             EXPECT_GT(row.weight, 0);
             if (row.itemID < 0) continue;
             EXPECT_TRUE(fish.contains(row.itemID) || junk.contains(row.itemID)) << row.itemID;
-            if (fish.contains(row.itemID)) EXPECT_TRUE(smoked.contains(row.itemID)) << row.itemID;
+            if (fish.contains(row.itemID)) {
+                EXPECT_TRUE(smoked.contains(row.itemID)) << row.itemID;
+            }
             catchesFish = catchesFish || fish.contains(row.itemID);
         }
         EXPECT_TRUE(catchesFish);
