@@ -8,6 +8,7 @@
 #include "engine/platform/WebRequest.h"
 #include "net/ClientHandle.h"
 #include "net/ConnectionHooks.h"
+#include "net/Recording.h"
 #include "protocol/Utf8.h"
 
 namespace tessera {
@@ -52,15 +53,22 @@ void GameManager::InitializeTexturesFromWeb() {
 }
 
 engine::Routine GameManager::PlaceItemsFromWeb(std::string _mediaUrl) {
-    auto request = engine::WebRequest::GetTexture(_mediaUrl);
-    co_await request->SendWebRequest();
-    const auto result = request->result();
-    if (result == engine::WebRequest::Result::ConnectionError ||
-        result == engine::WebRequest::Result::ProtocolError) {
-        engine::Log::Info(request->error());
-        co_return;
+    std::shared_ptr<engine::Texture> texture;
+    if (const std::vector<uint8_t>* replayed = Replay::Download(_mediaUrl)) {
+        // A replay has no server to fetch from; the recording kept the atlas it fetched.
+        texture = engine::Texture::LoadBytes(*replayed);
+    } else {
+        auto request = engine::WebRequest::GetTexture(_mediaUrl);
+        co_await request->SendWebRequest();
+        const auto result = request->result();
+        if (result == engine::WebRequest::Result::ConnectionError ||
+            result == engine::WebRequest::Result::ProtocolError) {
+            engine::Log::Info(request->error());
+            co_return;
+        }
+        texture = request->texture();
+        if (texture && Recorder::active()) Recorder::RecordDownload(_mediaUrl, request->data());
     }
-    auto texture = request->texture();
     if (!texture) {
         engine::Log::Info("The item atlas could not be decoded: " + _mediaUrl);
         co_return;

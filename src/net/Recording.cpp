@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -37,6 +38,9 @@ std::string_view NextField(std::string_view& rest) {
 }  // namespace
 
 std::string Recording::FormatLine(const RecordedMessage& m) {
+    if (!m.url.empty())
+        return fmt::format("{:.6f} {} http {} {}\n", m.seconds, m.incoming ? "in" : "out", m.url,
+                           Base64::Encode(m.body));
     return fmt::format("{:.6f} {} {} {} {}\n", m.seconds, m.incoming ? "in" : "out",
                        m.datagram ? "udp" : "tcp", BodyId(m.body), Base64::Encode(m.body));
 }
@@ -59,8 +63,18 @@ std::optional<RecordedMessage> Recording::ParseLine(std::string_view line, std::
     if (timeError != std::errc() || timeEnd != time.data() + time.size() || !(m.seconds >= 0))
         return fail("the time is not a number of seconds");
     if (direction != "in" && direction != "out") return fail("the direction is neither in nor out");
-    if (transport != "tcp" && transport != "udp") return fail("the transport is neither tcp nor udp");
     m.incoming = direction == "in";
+    if (transport == "http") {
+        if (id.empty()) return fail("the download has no address");
+        m.url = std::string(id);
+        try {
+            m.body = Base64::Decode(body);
+        } catch (const std::exception&) {
+            return fail("the body is not Base64");
+        }
+        return m;
+    }
+    if (transport != "tcp" && transport != "udp") return fail("the transport is neither tcp, udp nor http");
     m.datagram = transport == "udp";
     int32_t declared = 0;
     const auto [idEnd, idError] = std::from_chars(id.data(), id.data() + id.size(), declared);
@@ -167,6 +181,23 @@ void Recorder::Record(std::span<const uint8_t> body, bool incoming, bool datagra
     }
 }
 
+void Recorder::RecordDownload(const std::string& url, std::span<const uint8_t> body) {
+    RecorderState& r = TheRecorder();
+    // A space or line break would split the line's fields.
+    if (!r.active.load(std::memory_order_relaxed) || url.empty() ||
+        url.find_first_of(" \r\n") != std::string::npos)
+        return;
+    std::lock_guard lock(r.mutex);
+    if (!r.file) return;
+    const Clock::time_point now = Clock::now();
+    r.line.clear();
+    fmt::format_to(std::back_inserter(r.line), "{:.6f} in http {} ",
+                   std::chrono::duration<double>(now - r.start).count(), url);
+    r.line += Base64::Encode(body);
+    r.line += '\n';
+    std::fwrite(r.line.data(), 1, r.line.size(), r.file);
+}
+
 void Recorder::Stop() {
     RecorderState& r = TheRecorder();
     std::lock_guard lock(r.mutex);
@@ -179,6 +210,7 @@ namespace {
 
 struct ReplayState {
     std::vector<RecordedMessage> messages;  // incoming only, in file order
+    std::map<std::string, std::vector<uint8_t>> downloads;
     size_t next = 0;
     bool fast = false;
     bool active = false;
@@ -206,7 +238,9 @@ bool Replay::Start(const std::string& path, bool fast) {
     r = ReplayState{};
     size_t outgoing = 0;
     for (RecordedMessage& m : *loaded) {
-        if (m.incoming) {
+        if (!m.url.empty()) {
+            r.downloads[m.url] = std::move(m.body);
+        } else if (m.incoming) {
             r.messages.push_back(std::move(m));
         } else {
             ++outgoing;
@@ -215,8 +249,8 @@ bool Replay::Start(const std::string& path, bool fast) {
     r.fast = fast;
     r.active = true;
     r.start = Clock::now();
-    engine::Log::Infof("Replaying {} ({} messages received, {} sent in the recording{})", path,
-                       r.messages.size(), outgoing, fast ? ", as fast as possible" : "");
+    engine::Log::Infof("Replaying {} ({} messages received, {} sent, {} downloads in the recording{})", path,
+                       r.messages.size(), outgoing, r.downloads.size(), fast ? ", as fast as possible" : "");
     return true;
 }
 
@@ -245,6 +279,13 @@ void Replay::Pump() {
 size_t Replay::Remaining() {
     const ReplayState& r = TheReplay();
     return r.active ? r.messages.size() - r.next : 0;
+}
+
+const std::vector<uint8_t>* Replay::Download(const std::string& url) {
+    const ReplayState& r = TheReplay();
+    if (!r.active) return nullptr;
+    const auto it = r.downloads.find(url);
+    return it != r.downloads.end() ? &it->second : nullptr;
 }
 
 void Replay::Stop() {

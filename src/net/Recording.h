@@ -18,6 +18,8 @@ struct RecordedMessage {
     bool incoming = true;
     bool datagram = false;
     std::vector<uint8_t> body;
+    // Set for a download over HTTP: the address fetched; the body is what came back.
+    std::string url;
 };
 
 namespace Recording {
@@ -25,7 +27,8 @@ namespace Recording {
 inline constexpr std::string_view kHeader = "TESSERA-RECORDING 1";
 
 // "12.345678 in tcp 13 <base64 body>\n"; the identifier is repeated in
-// decimal so the file can be searched without decoding it.
+// decimal so the file can be searched without decoding it. A download is
+// "12.345678 in http <url> <base64 body>\n".
 std::string FormatLine(const RecordedMessage& message);
 // One line without its end of line. Blank lines and lines starting with '#'
 // give nothing and no error; anything malformed gives nothing and an error.
@@ -48,6 +51,9 @@ public:
     static bool active();
     // Any thread.
     static void Record(std::span<const uint8_t> body, bool incoming, bool datagram);
+    // Any thread: a download that succeeded, so a replay can show the pictures
+    // without the server that served them.
+    static void RecordDownload(const std::string& url, std::span<const uint8_t> body);
     // Flushes and closes the file; later calls record nothing.
     static void Stop();
 };
@@ -67,6 +73,9 @@ public:
     static void Pump();
     // Messages not yet dispatched.
     static size_t Remaining();
+    // The recorded body of a download of `url` (the last one recorded), or
+    // null when the recording has none. Valid until the replay stops.
+    static const std::vector<uint8_t>* Download(const std::string& url);
     static void Stop();
 };
 

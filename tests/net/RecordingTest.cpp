@@ -34,6 +34,8 @@ TEST(Recording, LinesRoundTripEveryDirectionAndTransport) {
         {12.345678, true, true, Body(3, {0, 1, 2, 255})},
         {3600.5, false, false, Body(6)},
         {0.000001, false, true, Body(2, {7, 7, 7})},
+        {4.25, true, false, {0x89, 'P', 'N', 'G'}, "http://127.0.0.1:26951/atlas.png"},
+        {4.5, true, false, {}, "http://127.0.0.1:26951/empty"},
     };
     for (const RecordedMessage& m : cases) {
         const std::string line = Recording::FormatLine(m);
@@ -45,6 +47,7 @@ TEST(Recording, LinesRoundTripEveryDirectionAndTransport) {
         EXPECT_EQ(back->incoming, m.incoming) << line;
         EXPECT_EQ(back->datagram, m.datagram) << line;
         EXPECT_EQ(back->body, m.body) << line;
+        EXPECT_EQ(back->url, m.url) << line;
     }
     EXPECT_EQ(Recording::FormatLine({1.5, true, false, Body(13)}), "1.500000 in tcp 13 DQAAAA==\n");
 }
@@ -67,6 +70,8 @@ TEST(Recording, MalformedLinesAreRefusedWithAReasonAndCommentsSkipped) {
         {"1.0 in tcp 0 AAA=", true},       // body shorter than an identifier
         {"1.0 in tcp 13 DQAAAA== extra", true},
         {"1.0 in tcp 13", true},
+        {"1.0 in http http://h/a.png iVBORw==", false},
+        {"1.0 in http http://h/a.png !!!!", true},
     };
     for (const Case& c : cases) {
         std::string error = "unchanged";
@@ -117,6 +122,8 @@ TEST(Recorder, WritesWhatItIsGivenWhileStartedAndReadsBackInOrder) {
     Recorder::Record(Body(1, {5}), true, false);
     Recorder::Record(Body(2, {6}), false, true);
     Recorder::Record(Body(3, {7}), true, true);
+    Recorder::RecordDownload("http://h/atlas.png", std::vector<uint8_t>{9, 9});
+    Recorder::RecordDownload("http://h/a b.png", std::vector<uint8_t>{1});  // would break the line: skipped
     Recorder::Stop();
     EXPECT_FALSE(Recorder::active());
     Recorder::Record(Body(4), true, false);  // after the end: dropped
@@ -124,7 +131,9 @@ TEST(Recorder, WritesWhatItIsGivenWhileStartedAndReadsBackInOrder) {
     std::string error;
     const auto loaded = Recording::Load(path.string(), &error);
     ASSERT_TRUE(loaded.has_value()) << error;
-    ASSERT_EQ(loaded->size(), 3u);
+    ASSERT_EQ(loaded->size(), 4u);
+    EXPECT_EQ((*loaded)[3].url, "http://h/atlas.png");
+    EXPECT_EQ((*loaded)[3].body, (std::vector<uint8_t>{9, 9}));
     EXPECT_EQ((*loaded)[0].body, Body(1, {5}));
     EXPECT_TRUE((*loaded)[0].incoming && !(*loaded)[0].datagram);
     EXPECT_EQ((*loaded)[1].body, Body(2, {6}));
@@ -192,6 +201,20 @@ TEST_F(ReplayDispatch, AsFastAsPossibleEachFrameTakesTheNextArrivalAndWhatCameWi
     EXPECT_EQ(log.Count("Replay finished: 4 messages dispatched."), 1u);
     Replay::Pump();
     EXPECT_EQ(log.Count("Replay finished"), 1u) << "said once";
+}
+
+TEST_F(ReplayDispatch, DownloadsAreServedFromTheRecordingAndNeverDispatched) {
+    Write("1.0 in http http://h/atlas.png AQID\n1.5 in http http://h/atlas.png BAUG\n" +
+          Line(2.0, "in tcp", 1, 5));
+    EXPECT_EQ(Replay::Download("http://h/atlas.png"), nullptr) << "no replay yet";
+    ASSERT_TRUE(Replay::Start(path.string(), true));
+    const std::vector<uint8_t>* atlas = Replay::Download("http://h/atlas.png");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(*atlas, (std::vector<uint8_t>{4, 5, 6})) << "the last download of an address counts";
+    EXPECT_EQ(Replay::Download("http://h/other.png"), nullptr);
+    EXPECT_EQ(Replay::Remaining(), 1u);
+    Replay::Pump();
+    EXPECT_EQ(seen, (std::vector<int>{1005}));
 }
 
 TEST_F(ReplayDispatch, AnUnreadableRecordingDoesNotStart) {

@@ -2,7 +2,7 @@
 // replayed with no server at all: a bot walks and chats beside the client,
 // which registers, enters a world, punches a block and chats. The replayed
 // screens must show what the recorded run showed where the session's messages
-// decide the picture: the world's name and the chat log.
+// decide the picture: the world's name, the chat log and the item pictures.
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,10 @@ at 7.5 key press Return
 
 constexpr double kSeconds = 10.0;
 
-// The world's name above the play field, and the chat log at the bottom left.
-const std::map<std::string, Box> kRegions = {{"world name", {440, 0, 840, 55}},
-                                             {"chat log", {0, 625, 470, 715}}};
+// The world's name above the play field, the chat log at the bottom left (over
+// the tiles) and the quickbar's item pictures, which come from the atlas.
+const std::map<std::string, Box> kRegions = {
+    {"world name", {440, 0, 840, 55}}, {"chat log", {0, 625, 470, 715}}, {"quickbar", {480, 628, 800, 712}}};
 
 Pixels Load(const fs::path& path) {
     Pixels p;
@@ -66,30 +67,26 @@ Pixels Load(const fs::path& path) {
     return p;
 }
 
-// Text pixels: the labels' white fill and their dark outline.
-bool IsText(const uint8_t* c) {
-    return (c[0] > 235 && c[1] > 235 && c[2] > 235) || (c[0] < 40 && c[1] < 40 && c[2] < 40);
-}
-
-int TextPixels(const Pixels& p, const Box& box) {
-    return ::tessera::test::Count(p, box, IsText);
-}
-
-// How far the text of the two pictures differs inside the box: the pixels that
-// are text in one and not the other, against those that are text in either. A
-// missing or different chat line gives about a half; the anti-aliased edges of
-// the same text over different backgrounds give under a tenth.
-// The item pictures come over HTTP, which a replay without a server cannot
-// fetch, so the tiles behind the text are not compared.
-double TextMismatch(const Pixels& a, const Pixels& b, const Box& box) {
-    int either = 0, one = 0;
+// Share of the box's pixels whose colour differs by more than a rendering
+// tolerance between the two pictures.
+double Differing(const Pixels& a, const Pixels& b, const Box& box) {
+    int differing = 0;
     for (int y = box.y0; y < box.y1; ++y)
         for (int x = box.x0; x < box.x1; ++x) {
-            const bool ta = IsText(a.At(x, y)), tb = IsText(b.At(x, y));
-            either += ta || tb ? 1 : 0;
-            one += ta != tb ? 1 : 0;
+            const uint8_t *pa = a.At(x, y), *pb = b.At(x, y);
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(pa[c] - pb[c]));
+            differing += d > 24 ? 1 : 0;
         }
-    return either == 0 ? 1.0 : static_cast<double>(one) / either;
+    return static_cast<double>(differing) / box.Area();
+}
+
+// Text pixels: the labels' white fill and their dark outline.
+int TextPixels(const Pixels& p, const Box& box) {
+    return ::tessera::test::Count(p, box, [](const uint8_t* c) {
+        return (c[0] > 235 && c[1] > 235 && c[2] > 235) || (c[0] < 40 && c[1] < 40 && c[2] < 40);
+    });
 }
 
 int RunClient(const fs::path& out, const std::string& name, std::vector<std::string> extra, double seconds) {
@@ -210,6 +207,7 @@ TEST(ReplayOnScreen, ARecordedSessionReplaysToTheSameScreensWithoutAServer) {
     std::map<std::pair<bool, int>, int> count;
     int datagramsIn = 0;
     for (const RecordedMessage& m : *messages) {
+        if (!m.url.empty()) continue;
         Packet p(m.body);
         ++count[{m.incoming, p.ReadInt()}];
         datagramsIn += m.incoming && m.datagram ? 1 : 0;
@@ -222,6 +220,9 @@ TEST(ReplayOnScreen, ARecordedSessionReplaysToTheSameScreensWithoutAServer) {
                              ClientPackets::editWorldData, ClientPackets::sendChatMessage})
         EXPECT_GT((count[{false, static_cast<int>(id)}]), 0) << "sent " << static_cast<int>(id);
     EXPECT_GT(datagramsIn, 10) << "the bot's walk";
+    EXPECT_TRUE(std::any_of(messages->begin(), messages->end(), [](const RecordedMessage& m) {
+        return m.url.ends_with("/atlas.png") && !m.body.empty();
+    })) << "the item atlas";
     EXPECT_TRUE(std::is_sorted(messages->begin(), messages->end(),
                                [](const auto& a, const auto& b) { return a.seconds < b.seconds; }));
 
@@ -238,15 +239,19 @@ TEST(ReplayOnScreen, ARecordedSessionReplaysToTheSameScreensWithoutAServer) {
         ASSERT_EQ(replayed.width, recorded.width) << name;
         ASSERT_EQ(replayed.height, recorded.height) << name;
         for (const auto& [region, box] : kRegions) {
-            EXPECT_GT(TextPixels(recorded, box), 200) << region << ": nothing written in the recorded run";
-            EXPECT_LT(TextMismatch(recorded, replayed, box), 0.15) << name << ", " << region;
+            if (region != "quickbar") {
+                EXPECT_GT(TextPixels(recorded, box), 200)
+                    << region << ": nothing written in the recorded run";
+            }
+            EXPECT_LT(Differing(recorded, replayed, box), 0.02) << name << ", " << region;
         }
         std::ifstream log(out / (std::string(name) + ".log"));
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         // At the recorded pace the last datagrams, which came while the
         // recorded run was ending, are still ahead when this run ends.
-        if (std::string_view(name) == "replayed-fast")
+        if (std::string_view(name) == "replayed-fast") {
             EXPECT_NE(text.find("Replay finished"), std::string::npos) << name;
+        }
         EXPECT_NE(text.find("debug: Replay: not sent"), std::string::npos) << name;
         EXPECT_EQ(text.find("Cannot connect to the server"), std::string::npos) << name;
         EXPECT_EQ(text.find("disconnected from"), std::string::npos) << name;
