@@ -1,12 +1,17 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
+#include "engine/platform/App.h"
 #include "engine/render/DebugOverlay.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
 #include "scene/Screens.h"
@@ -22,6 +27,13 @@ namespace {
 
 constexpr const char* kScalePref = "InterfaceScale";
 constexpr const char* kFrameRatePref = "ShowFrameRate";
+constexpr const char* kFullscreenPref = "Fullscreen";
+constexpr const char* kVSyncPref = "VSync";
+constexpr const char* kWindowSizePref = "WindowSize";
+// The window sizes the size button steps through.
+constexpr std::array<std::pair<int, int>, 4> kWindowSizes = {
+    {{1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}}};
+constexpr const char* kNoWindow = "No window in this run: stored for the next one.";
 // The scale moves in steps small enough to feel continuous and large enough
 // that a stored value reads back exactly.
 constexpr float kScaleStep = 0.05f;
@@ -35,6 +47,23 @@ std::string ScaleText(float v) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2fx", static_cast<double>(v));
     return text;
+}
+
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+engine::RenderDevice* Output() {
+    return engine::RenderSystem::output();
+}
+
+// The stored window size, or none.
+std::optional<std::pair<int, int>> StoredWindowSize() {
+    int w = 0, h = 0;
+    if (!engine::Prefs::HasKey(kWindowSizePref) ||
+        !engine::App::ParseWindowSize(engine::Prefs::GetString(kWindowSizePref), w, h))
+        return std::nullopt;
+    return std::pair{w, h};
 }
 
 engine::Text* ButtonLabel(engine::Button* button) {
@@ -56,6 +85,38 @@ public:
     engine::Ref<engine::Text> scaleValue;
     engine::Ref<engine::Text> message;
     engine::Ref<engine::Button> frameRate;
+    engine::Ref<engine::Button> fullscreen;
+    engine::Ref<engine::Button> vsync;
+    engine::Ref<engine::Button> windowSize;
+    engine::Ref<engine::Text> displayNote;
+
+    void ToggleFullscreen() {
+        const bool on = engine::Prefs::GetInt(kFullscreenPref, 0) == 0;
+        engine::Prefs::SetInt(kFullscreenPref, on ? 1 : 0);
+        engine::Prefs::Save();
+        Applied(Output() && Output()->SetFullscreen(on));
+    }
+    void ToggleVSync() {
+        const bool on = engine::Prefs::GetInt(kVSyncPref, 1) == 0;
+        engine::Prefs::SetInt(kVSyncPref, on ? 1 : 0);
+        engine::Prefs::Save();
+        Applied(Output() && Output()->SetVSync(on));
+    }
+    // The size after the stored one in the list (the first when none is stored).
+    void NextWindowSize() {
+        size_t next = 0;
+        if (auto stored = StoredWindowSize()) {
+            for (size_t i = 0; i < kWindowSizes.size(); ++i)
+                if (kWindowSizes[i] == *stored) next = (i + 1) % kWindowSizes.size();
+        }
+        const auto [w, h] = kWindowSizes[next];
+        engine::Prefs::SetString(kWindowSizePref, SizeText(w, h));
+        engine::Prefs::Save();
+        Applied(Output() && Output()->SetWindowSize(w, h));
+    }
+    void Applied(bool ok) {
+        if (engine::Text* t = displayNote.Get()) t->SetText(ok ? "" : kNoWindow);
+    }
 
     void Listen(size_t index) {
         waiting_ = static_cast<int>(index);
@@ -105,10 +166,17 @@ public:
             }
             if (engine::Text* t = scaleValue.Get()) t->SetText(ScaleText(SnapScale(s->value())));
         }
-        if (engine::Button* b = frameRate.Get()) {
-            if (engine::Text* t = ButtonLabel(b))
-                t->SetText(engine::DebugOverlay::visible() ? "Frame Rate: On" : "Frame Rate: Off");
-        }
+        auto label = [](engine::Ref<engine::Button>& ref, const std::string& text) {
+            if (engine::Button* b = ref.Get())
+                if (engine::Text* t = ButtonLabel(b); t && t->text() != text) t->SetText(text);
+        };
+        label(frameRate, engine::DebugOverlay::visible() ? "Frame Rate: On" : "Frame Rate: Off");
+        label(fullscreen,
+              engine::Prefs::GetInt(kFullscreenPref, 0) != 0 ? "Fullscreen: On" : "Fullscreen: Off");
+        label(vsync, engine::Prefs::GetInt(kVSyncPref, 1) != 0 ? "VSync: On" : "VSync: Off");
+        std::string size = "Window: as started";
+        if (auto stored = StoredWindowSize()) size = "Window: " + SizeText(stored->first, stored->second);
+        label(windowSize, size);
         if (waiting_ < 0 || static_cast<size_t>(waiting_) >= keys.size()) return;
         if (waitFrames_ > 0) {
             --waitFrames_;
@@ -178,7 +246,20 @@ void BuildGeneralPanel(UIController& ui, SettingsPage& page, engine::Transform* 
     // The audio builder binds it to the music and sets its first value.
     ui.musicVolumeSlider = MakeSlider("Music Volume", panel->transform(), {0, -200}, 760);
     Caption(panel->transform(), {0, -280}, 760, "DISPLAY");
-    engine::Button* rate = MakeButton("Frame Rate", panel->transform(), {0, -350}, {760, 72},
+    SettingsPage* live = &page;
+    engine::Button* full = MakeButton("Fullscreen", panel->transform(), {-195, -350}, {370, 72},
+                                      "Fullscreen: Off", 2, Style::kBodySize, kTop);
+    full->onClick.AddListener([live] { live->ToggleFullscreen(); });
+    page.fullscreen = full;
+    engine::Button* sync = MakeButton("VSync", panel->transform(), {195, -350}, {370, 72}, "VSync: On", 2,
+                                      Style::kBodySize, kTop);
+    sync->onClick.AddListener([live] { live->ToggleVSync(); });
+    page.vsync = sync;
+    engine::Button* size = MakeButton("Window Size", panel->transform(), {-195, -440}, {370, 72},
+                                      "Window: as started", 2, Style::kBodySize, kTop);
+    size->onClick.AddListener([live] { live->NextWindowSize(); });
+    page.windowSize = size;
+    engine::Button* rate = MakeButton("Frame Rate", panel->transform(), {195, -440}, {370, 72},
                                       "Frame Rate: Off", 2, Style::kBodySize, kTop);
     rate->onClick.AddListener([] {
         engine::DebugOverlay::SetVisible(!engine::DebugOverlay::visible());
@@ -186,6 +267,9 @@ void BuildGeneralPanel(UIController& ui, SettingsPage& page, engine::Transform* 
         engine::Prefs::Save();
     });
     page.frameRate = rate;
+    engine::RectTransform* note = Place("Display Note", panel->transform(), {0, -525}, {760, 44}, kTop);
+    page.displayNote = AddLabel(note->gameObject(), "", Style::kSmallSize, Style::kMuted,
+                                engine::TextAnchor::MiddleCenter, false);
 }
 
 void BuildControlsPanel(SettingsPage& page, engine::Transform* parent) {
@@ -229,6 +313,14 @@ void ApplyStoredSettings() {
     engine::Canvas::SetInterfaceScale(SnapScale(engine::Prefs::GetFloat(kScalePref, 1.0f)));
     if (engine::Prefs::HasKey(kFrameRatePref))
         engine::DebugOverlay::SetVisible(engine::Prefs::GetInt(kFrameRatePref) != 0);
+    // Only what was chosen once is applied: without it the window stays as
+    // the command line opened it.
+    if (engine::RenderDevice* out = Output()) {
+        if (auto size = StoredWindowSize()) out->SetWindowSize(size->first, size->second);
+        if (engine::Prefs::HasKey(kFullscreenPref))
+            out->SetFullscreen(engine::Prefs::GetInt(kFullscreenPref) != 0);
+        if (engine::Prefs::HasKey(kVSyncPref)) out->SetVSync(engine::Prefs::GetInt(kVSyncPref) != 0);
+    }
 }
 
 void BuildSettingsPage(UIController& ui, engine::Transform* page) {

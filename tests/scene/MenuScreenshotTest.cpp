@@ -188,8 +188,19 @@ TEST_P(MenuScreenshot, SettingsPageLaysOutItsRowsWithoutOverlapsAtEveryScale) {
     EXPECT_FALSE(Overlap(strip, general));
     EXPECT_FALSE(Overlap(strip, controls));
     EXPECT_FALSE(Overlap(general, controls));
-    EXPECT_TRUE(Inside(BoxOf(ui->musicVolumeSlider.Get()), general));
-    EXPECT_TRUE(Inside(BoxOf(engine::GameObject::Find("Frame Rate")), general));
+    std::vector<Box> display{BoxOf(ui->musicVolumeSlider.Get())};
+    for (const char* name : {"Fullscreen", "VSync", "Window Size", "Frame Rate"}) {
+        engine::GameObject* button = engine::GameObject::Find(name);
+        ASSERT_NE(button, nullptr) << name;
+        const Box box = BoxOf(button);
+        for (const Box& other : display)
+            EXPECT_FALSE(Overlap(box, other)) << name;
+        const engine::Text* label = button->GetComponentInChildren<engine::Text>();
+        ExpectFits(label, BoxOf(label));
+        display.push_back(box);
+    }
+    for (const Box& b : display)
+        EXPECT_TRUE(Inside(b, general));
 
     const char* actions[] = {"Move Left", "Move Right", "Jump", "Chat", "Inventory", "Menu"};
     std::vector<Box> keys;

@@ -2,11 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "UiSceneFixture.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
@@ -32,6 +36,7 @@ void Key(KeyCode key, bool down) {
 class SettingsPageTest : public MenuSceneTest {
 protected:
     void TearDown() override {
+        engine::RenderSystem::SetOutput(nullptr);
         engine::Canvas::SetInterfaceScale(1.0f);
         engine::Prefs::DeleteAll();
         KeyBindings::Reload();
@@ -136,6 +141,69 @@ TEST_F(SettingsPageTest, AHandEditedFileNeverGivesOneKeyToTwoActions) {
     EXPECT_EQ(LabelOf("Jump Key"), "-");
     EXPECT_EQ(LabelOf("Chat Key"), "Space");
     EXPECT_EQ(LabelOf("Interface Scale Value"), "2.00x");
+}
+
+// A window that records what it is asked to become.
+class RecordingWindow final : public engine::RenderDevice {
+public:
+    Kind kind() const override { return Kind::Window; }
+    int width() const override { return 1920; }
+    int height() const override { return 1080; }
+    void BeginFrame(const engine::Color&) override {}
+    void Draw(const engine::DrawState&, std::span<const engine::Vertex>, std::span<const uint32_t>) override {
+    }
+    void Present() override {}
+    bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    void ReleaseTexture(uint64_t) override {}
+    bool SetFullscreen(bool on) override { return log("fullscreen " + std::to_string(on)); }
+    bool SetWindowSize(int w, int h) override {
+        return log("size " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    bool SetVSync(bool on) override { return log("vsync " + std::to_string(on)); }
+
+    std::vector<std::string> calls;
+
+private:
+    bool log(std::string call) {
+        calls.push_back(std::move(call));
+        return true;
+    }
+};
+
+TEST_F(SettingsPageTest, DisplayChoicesReachTheWindowAtOnceAndAgainAtTheNextStart) {
+    RecordingWindow window;
+    engine::RenderSystem::SetOutput(&window);
+    OpenSettings();
+    EXPECT_TRUE(window.calls.empty()) << "nothing stored: the window stays as it was opened";
+    EXPECT_EQ(LabelOf("Fullscreen"), "Fullscreen: Off");
+    EXPECT_EQ(LabelOf("VSync"), "VSync: On");
+    EXPECT_EQ(LabelOf("Window Size"), "Window: as started");
+
+    SceneDriver::Press(Find("Fullscreen"));
+    SceneDriver::Press(Find("VSync"));
+    SceneDriver::Press(Find("Window Size"));
+    SceneDriver::Press(Find("Window Size"));
+    scene.Step();
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"fullscreen 1", "vsync 0", "size 1280x720", "size 1600x900"}));
+    EXPECT_EQ(LabelOf("Fullscreen"), "Fullscreen: On");
+    EXPECT_EQ(LabelOf("VSync"), "VSync: Off");
+    EXPECT_EQ(LabelOf("Window Size"), "Window: 1600x900");
+    EXPECT_EQ(LabelOf("Display Note"), "");
+
+    window.calls.clear();
+    engine::Prefs::Unload();
+    scene::ApplyStoredSettings();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"size 1600x900", "fullscreen 1", "vsync 0"}));
+    engine::RenderSystem::SetOutput(nullptr);
+
+    // Without a window the choice is kept for the next run, and the page says so.
+    SceneDriver::Press(Find("Fullscreen"));
+    scene.Step();
+    EXPECT_EQ(LabelOf("Fullscreen"), "Fullscreen: Off");
+    EXPECT_EQ(LabelOf("Display Note"), "No window in this run: stored for the next one.");
+    engine::Prefs::Unload();
+    EXPECT_EQ(engine::Prefs::GetInt("Fullscreen", -1), 0);
 }
 
 // The game's actions read the bindings: a bound key acts, the freed one does

@@ -52,6 +52,14 @@ public:
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
     virtual void ReleaseTexture(uint64_t textureId) = 0;
 
+    // Window settings, changed while running. False where there is no window
+    // (offscreen and null outputs) or the display refuses; nothing changes then.
+    // Fullscreen covers the desktop at its own resolution; the size is that of
+    // the window when it is not fullscreen, in window coordinates.
+    virtual bool SetFullscreen(bool /*fullscreen*/) { return false; }
+    virtual bool SetWindowSize(int /*width*/, int /*height*/) { return false; }
+    virtual bool SetVSync(bool /*vsync*/) { return false; }
+
     // Draw calls issued since BeginFrame.
     int drawCalls() const { return drawCalls_; }
 

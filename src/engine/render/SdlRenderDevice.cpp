@@ -85,6 +85,29 @@ public:
         return wh > 0 ? static_cast<float>(height()) / wh : 1.0f;
     }
 
+    bool SetFullscreen(bool fullscreen) override {
+        if (!window_) return false;
+        if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::Warningf("Could not change to {}: {}", fullscreen ? "fullscreen" : "a window", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+    bool SetWindowSize(int width, int height) override {
+        if (!window_ || width < 1 || height < 1) return false;
+        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return true;
+    }
+    bool SetVSync(bool vsync) override {
+        if (!window_) return false;
+        if (SDL_RenderSetVSync(renderer_, vsync ? 1 : 0) != 0) {
+            Log::Warningf("Could not turn vsync {}: {}", vsync ? "on" : "off", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
     void BeginFrame(const Color& clear) override {
         drawCalls_ = 0;
         ++frame_;
