@@ -88,7 +88,8 @@ public:
     bool SetFullscreen(bool fullscreen) override {
         if (!window_) return false;
         if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            Log::Warningf("Could not change to {}: {}", fullscreen ? "fullscreen" : "a window", SDL_GetError());
+            Log::Warningf("Could not change to {}: {}", fullscreen ? "fullscreen" : "a window",
+                          SDL_GetError());
             return false;
         }
         return true;
