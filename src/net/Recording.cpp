@@ -216,9 +216,9 @@ struct ReplayState {
     bool active = false;
     bool finishedLogged = false;
     Clock::time_point start;
-    // Seconds skipped in fast mode: the replay clock is the elapsed time plus this.
-    double skipped = 0;
 };
+
+constexpr double kFastFrameSeconds = 1.0 / 60.0;
 
 ReplayState& TheReplay() {
     static ReplayState state;
@@ -262,12 +262,13 @@ void Replay::Pump() {
     ReplayState& r = TheReplay();
     if (!r.active) return;
     if (r.next < r.messages.size()) {
-        double now = std::chrono::duration<double>(Clock::now() - r.start).count() + r.skipped;
-        if (r.fast && r.messages[r.next].seconds > now) {
-            r.skipped += r.messages[r.next].seconds - now;
-            now = r.messages[r.next].seconds;
-        }
-        while (r.active && r.next < r.messages.size() && r.messages[r.next].seconds <= now)
+        // Fast: one frame's worth of the recording's own time per frame, from
+        // the next message on, whatever the frames really take; so what came
+        // together stays together and idle gaps cost one frame.
+        const double until = r.fast ? r.messages[r.next].seconds + kFastFrameSeconds
+                                    : std::chrono::duration<double>(Clock::now() - r.start).count();
+        while (r.active && r.next < r.messages.size() &&
+               (r.fast ? r.messages[r.next].seconds < until : r.messages[r.next].seconds <= until))
             DispatchMessage(std::move(r.messages[r.next++].body));
     }
     if (r.active && r.next >= r.messages.size() && !r.finishedLogged) {

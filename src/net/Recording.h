@@ -60,8 +60,9 @@ public:
 
 // Plays a recording into the dispatcher instead of a server: the incoming
 // messages go through DispatchMessage on the main thread at their recorded
-// times (`fast`: the idle gaps between them are skipped, one frame's worth of
-// messages at a time). Outgoing lines are not played. Main thread only.
+// times (`fast`: each frame takes the next message and whatever the recording
+// received within 1/60 s of it, so idle gaps are skipped). Outgoing and
+// download lines are not dispatched. Main thread only.
 class Replay {
 public:
     // Loads the recording and starts its clock; false with a log line if it

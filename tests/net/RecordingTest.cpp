@@ -186,19 +186,21 @@ TEST_F(ReplayDispatch, AtTheRecordedPaceOnlyWhatIsDueIsDispatched) {
 }
 
 TEST_F(ReplayDispatch, AsFastAsPossibleEachFrameTakesTheNextArrivalAndWhatCameWithIt) {
-    Write(Line(0.5, "in tcp", 1, 1) + Line(100.0, "in tcp", 13, 2) + Line(100.0, "in udp", 3, 3) +
-          Line(250.0, "out tcp", 5, 0) + Line(300.0, "in tcp", 13, 4));
+    Write(Line(0.5, "in tcp", 1, 1) + Line(100.0, "in tcp", 13, 2) + Line(100.01, "in udp", 3, 3) +
+          Line(100.02, "in tcp", 13, 5) + Line(250.0, "out tcp", 5, 0) + Line(300.0, "in tcp", 13, 4));
     engine::LogCapture log;
     ASSERT_TRUE(Replay::Start(path.string(), true));
     Replay::Pump();
     EXPECT_EQ(seen, (std::vector<int>{1001}));
     Replay::Pump();
-    EXPECT_EQ(seen, (std::vector<int>{1001, 13002, 3003}));
+    EXPECT_EQ(seen, (std::vector<int>{1001, 13002, 3003})) << "what came within a frame's time goes together";
+    Replay::Pump();
+    EXPECT_EQ(seen, (std::vector<int>{1001, 13002, 3003, 13005}));
     EXPECT_FALSE(log.Contains("Replay finished"));
     Replay::Pump();
-    EXPECT_EQ(seen, (std::vector<int>{1001, 13002, 3003, 13004}));
+    EXPECT_EQ(seen, (std::vector<int>{1001, 13002, 3003, 13005, 13004}));
     EXPECT_EQ(Replay::Remaining(), 0u);
-    EXPECT_EQ(log.Count("Replay finished: 4 messages dispatched."), 1u);
+    EXPECT_EQ(log.Count("Replay finished: 5 messages dispatched."), 1u);
     Replay::Pump();
     EXPECT_EQ(log.Count("Replay finished"), 1u) << "said once";
 }
