@@ -2,7 +2,8 @@
 // file and dispatching every message through the table, one Pump per frame,
 // against the 60 seconds the recording lasted. The handlers only read their
 // identifier, so the figure is the replay's own cost; `frames` is how many
-// frames a client needs to play the whole recording.
+// frames a client needs to play the whole recording. Then the cost recording
+// adds to one received message, against the copy of its body.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -83,6 +84,31 @@ void BM_ReplaySixtySecondSession(benchmark::State& state) {
     state.counters["recording_us"] = kSessionSeconds * 1e6;
 }
 BENCHMARK(BM_ReplaySixtySecondSession)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What recording adds to each received message on the network thread,
+// against the copy the receive path makes of every body anyway.
+void BM_RecordPositionMessage(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("tessera-bench-record-" + std::to_string(getpid())))
+            .string();
+    const std::vector<uint8_t> body = Message(ServerPackets::playerPosition, 12);
+    Recorder::Start(path);
+    for (auto _ : state)
+        Recorder::Record(body, true, true);
+    Recorder::Stop();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RecordPositionMessage);
+
+void BM_CopyPositionMessage(benchmark::State& state) {
+    const std::vector<uint8_t> body = Message(ServerPackets::playerPosition, 12);
+    for (auto _ : state) {
+        std::vector<uint8_t> copy(body.begin(), body.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyPositionMessage);
 
 }  // namespace
 
