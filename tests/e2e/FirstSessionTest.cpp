@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
+using ::tessera::test::WithDir;
 
 // Times are the client's own clock. The layout is the 1280 × 720 one: the
 // camera keeps the player at the centre, a tile is 120 pixels wide. The
@@ -93,9 +94,7 @@ at 31.0 screenshot {dir}/10-harbor.png
 constexpr int kGrassSeed = 287;
 
 std::string Script(const fs::path& out) {
-    std::string script = kScript;
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, out.string());
+    std::string script = WithDir(kScript, out.string());
     // Empties the world name field, whatever it kept: Backspace presses a
     // frame apart, just after the click that focused it.
     for (size_t at; (at = script.find("{clear}")) != std::string::npos;) {
@@ -134,16 +133,7 @@ TEST(FirstSession, WalkBreakPickUpPlantChatAndChangeWorldsSeenByAnotherPlayer) {
 
     ClientThread io;
     BotClient watcher(io.io);
-    bool connected = false;
-    for (int i = 0; i < 100 && !connected; ++i) {
-        try {
-            watcher.Connect("127.0.0.1", port, 1.0);
-            connected = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(ConnectWhenListening(watcher, port));
     watcher.OpenUdp();
     ASSERT_EQ(watcher.Auth("watcher", "pw-watcher", false), 0);
     watcher.RequestWorld("START");

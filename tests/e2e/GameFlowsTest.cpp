@@ -169,16 +169,7 @@ TEST(GameFlows, TradeCraftVendFishAndShopInOneSessionWithAnotherPlayer) {
     // three tiles left of the door, where the client's view shows it.
     ClientThread io;
     auto watcher = std::make_unique<BotClient>(io.io);
-    bool connected = false;
-    for (int i = 0; i < 100 && !connected; ++i) {
-        try {
-            watcher->Connect("127.0.0.1", port, 1.0);
-            connected = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(ConnectWhenListening(*watcher, port));
     watcher->OpenUdp();
     ASSERT_EQ(watcher->Auth("watcher", "password-watcher", false), 0);
     watcher->RequestWorld("START");

@@ -143,9 +143,7 @@ TEST(HostileStream, RandomAndTruncatedMessagesOfEveryIdNeitherCrashNorStallTheCl
     MeddlingProxy proxy(port);
     proxy.WatchFor(static_cast<int32_t>(ServerPackets::tempWorldData));
 
-    std::string script = kScript;
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, out.string());
+    std::string script = WithDir(kScript, out.string());
     std::ofstream(out / "meddle.script") << script;
     // The server may still be starting; the client keeps retrying its connection.
     Process client({TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(proxy.port()),

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
+using ::tessera::test::WithDir;
 
 // Register (the login screen's layout at 1280 × 720), enter the popular
 // world, then walk right, jump, and walk back left.
@@ -68,16 +69,7 @@ TEST(PlayersOnScreen, ABotAndTheRealClientSeeEachOtherWalkJumpAndAnimate) {
 
     ClientThread io;
     BotClient watcher(io.io);
-    bool connected = false;
-    for (int i = 0; i < 100 && !connected; ++i) {
-        try {
-            watcher.Connect("127.0.0.1", port, 1.0);
-            connected = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(ConnectWhenListening(watcher, port));
     watcher.OpenUdp();
     ASSERT_EQ(watcher.Auth("watcher", "password-watcher", false), 0);
     watcher.RequestWorld("START");
@@ -93,9 +85,7 @@ TEST(PlayersOnScreen, ABotAndTheRealClientSeeEachOtherWalkJumpAndAnimate) {
         break;
     }
 
-    std::string script = kScript;
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, out.string());
+    std::string script = WithDir(kScript, out.string());
     std::ofstream(out / "walk.script") << script;
     Process client(
         {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -68,5 +69,19 @@ public:
     asio::executor_work_guard<asio::io_context::executor_type> work;
     std::thread thread;
 };
+
+// Connects `bot` to a server program that may still be starting up, trying
+// again for up to ten seconds; false if it never listened.
+inline bool ConnectWhenListening(bot::BotClient& bot, uint16_t port) {
+    for (int i = 0; i < 100; ++i) {
+        try {
+            bot.Connect("127.0.0.1", port, 1.0);
+            return true;
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return false;
+}
 
 }  // namespace tessera::server::test

@@ -31,16 +31,7 @@ TEST(ServerNetSim, ChatWaitsTheLatencyAndDatagramsAreLostInBothDirections) {
     ClientThread io;
     BotClient a(io.io), b(io.io);
     for (BotClient* c : {&a, &b}) {
-        bool connected = false;
-        for (int i = 0; i < 100 && !connected; ++i) {
-            try {
-                c->Connect("127.0.0.1", port, 1.0);
-                connected = true;
-            } catch (const std::exception&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        ASSERT_TRUE(connected);
+        ASSERT_TRUE(ConnectWhenListening(*c, port));
         c->OpenUdp();
     }
     ASSERT_EQ(a.Auth("simmera", "pw-simmer-a", false), 0);

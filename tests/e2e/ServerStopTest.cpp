@@ -88,9 +88,7 @@ TEST(ServerStop, TheClientFallsBackToLoginReconnectsAndNothingStoredIsLost) {
     auto first =
         std::make_unique<Process>(ServerArgs(port, http, out / "data"), (out / "server1.log").string());
 
-    std::string script = kScript;
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, out.string());
+    std::string script = WithDir(kScript, out.string());
     std::ofstream(out / "stop.script") << script;
     const auto start = std::chrono::steady_clock::now();
     Process client(

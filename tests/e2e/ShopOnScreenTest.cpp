@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
+using ::tessera::test::WithDir;
 
 // At 1280 x 720: register, look at the News tab, open the Shop tab, the third
 // category, press Buy on its first card and confirm; once the server's
@@ -77,9 +78,7 @@ TEST(ShopOnScreen, APackIsBoughtThroughTheShopAndTheNewsShowsAgainstTheRealServe
                                  "--fast-hash"},
         (out / "server.log").string());
 
-    std::string script = kScript;
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, out.string());
+    std::string script = WithDir(kScript, out.string());
     std::ofstream(out / "client.script") << script;
     // The server needs a moment to listen; the client retries its connection.
     Process client(

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
+using ::tessera::test::WithDir;
 
 // Logs in (the login form at 1280 x 720) and enters the popular world,
 // walks right half a second, then punches the air two tiles to its right.
@@ -122,8 +123,7 @@ int Brightened(const Shot& s, const Shot& before, int cx, int cy, int half) {
 }
 
 Process Client(const fs::path& out, const std::string& name, uint16_t port, std::string script, int seconds) {
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, out.string());
+    script = WithDir(std::move(script), out.string());
     std::ofstream(out / (name + ".script")) << script;
     return Process(
         {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
@@ -159,16 +159,7 @@ TEST(EffectsOnScreen, TheWatcherSeesTheWearersFeathersLightningTrailAndImpact) {
 
     ClientThread io;
     BotClient bot(io.io);
-    bool connected = false;
-    for (int i = 0; i < 100 && !connected; ++i) {
-        try {
-            bot.Connect("127.0.0.1", port, 1.0);
-            connected = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(ConnectWhenListening(bot, port));
     ASSERT_EQ(bot.Auth("listener", "password-listener", false), 0);
     bot.RequestWorld("START");
     ASSERT_TRUE(bot.WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());

@@ -104,16 +104,7 @@ TEST(FishingOnScreen, ACastFromTheRealClientCatchesAndAnotherPlayerSeesTheLine) 
         (out / "server.log").string());
     ClientThread io;
     auto watcher = std::make_unique<BotClient>(io.io);
-    bool connected = false;
-    for (int i = 0; i < 100 && !connected; ++i) {
-        try {
-            watcher->Connect("127.0.0.1", port, 1.0);
-            connected = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(ConnectWhenListening(*watcher, port));
     watcher->OpenUdp();
     ASSERT_EQ(watcher->Auth("watcher", "pw-watcher", false), 0);
     watcher->RequestWorld("START");

@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
+using ::tessera::test::WithDir;
 
 // Where `item`'s cell of the open inventory panel is at 1280 x 720, as
 // "x y": held items are shown in id order, four to a row, in cells of 135
@@ -129,23 +130,12 @@ protected:
     }
 
     // Connects once the server accepts, for up to ten seconds.
-    bool ConnectWhenListening(BotClient& bot) const {
-        for (int i = 0; i < 100; ++i) {
-            try {
-                bot.Connect("127.0.0.1", port, 1.0);
-                return true;
-            } catch (const std::exception&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        return false;
-    }
+    bool ConnectWhenListening(BotClient& bot) const { return server::test::ConnectWhenListening(bot, port); }
 
     // Runs the client on the script ({dir} is the output folder) and returns
     // everything the watcher saw meanwhile.
     std::vector<BotMessage> RunClient(std::string script, int seconds) {
-        for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-            script.replace(at, 5, out.string());
+        script = WithDir(std::move(script), out.string());
         std::ofstream(out / "client.script") << script;
         Process client({TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port),
                         "--config-dir", (out / "config").string(), "--assets", TESSERA_ASSETS_DIR,

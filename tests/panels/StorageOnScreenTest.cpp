@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
+using ::tessera::test::WithDir;
 
 class StorageOnScreen : public ::testing::Test {
 protected:
@@ -89,8 +90,7 @@ protected:
 
     // Each run has its own settings, so no remembered user name is typed onto.
     void RunClient(const std::string& name, std::string script, int seconds) {
-        for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-            script.replace(at, 5, out.string());
+        script = WithDir(std::move(script), out.string());
         std::ofstream(out / (name + ".script")) << script;
         Process client(
             {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",

@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 
 using ::tessera::test::FreePort;
 using ::tessera::test::Process;
+using ::tessera::test::WithDir;
 
 constexpr int kWorldKey = 41;
 constexpr int kPrice = 2;
@@ -83,16 +84,7 @@ protected:
                                      TESSERA_ASSETS_DIR, "--fast-hash"},
             (out / "server.log").string());
         bot = std::make_unique<BotClient>(io.io);
-        bool connected = false;
-        for (int i = 0; i < 100 && !connected; ++i) {
-            try {
-                bot->Connect("127.0.0.1", port, 1.0);
-                connected = true;
-            } catch (const std::exception&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        ASSERT_TRUE(connected);
+        ASSERT_TRUE(ConnectWhenListening(*bot, port));
         bot->OpenUdp();
         ASSERT_EQ(bot->Auth("BUYER", "secret123", true), 0);
         bot->RequestWorld("START");
@@ -124,8 +116,7 @@ protected:
     }
 
     void RunClient(std::string script, int seconds) {
-        for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-            script.replace(at, 5, out.string());
+        script = WithDir(std::move(script), out.string());
         std::ofstream(out / "client.script") << script;
         Process client(
             {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",

@@ -23,6 +23,13 @@ inline uint16_t FreePort() {
     return a.local_endpoint().port();
 }
 
+// `script` (an input script) with every "{dir}" replaced by `dir`, where its screenshots go.
+inline std::string WithDir(std::string script, const std::string& dir) {
+    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
+        script.replace(at, 5, dir);
+    return script;
+}
+
 // A child program, killed at the end of the test if still running.
 class Process {
 public:
