@@ -46,6 +46,29 @@ function(tessera_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
 
+# tessera_real_client_test(name SOURCES... [TIMEOUT seconds]): an end-to-end test that runs the real
+# client and server programs (label e2e), told where both binaries, the generated assets, the server
+# fixtures and its own output folder are. Nothing is made when either program is not in the build.
+function(tessera_real_client_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES" ${ARGN})
+  if(NOT TARGET tessera OR NOT TARGET tessera-server)
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 180)
+  endif()
+  tessera_test(${name} SOURCES ${ARG_SOURCES} LIBS tessera_server_core tessera_botclient LABELS e2e
+               TIMEOUT ${ARG_TIMEOUT})
+  add_dependencies(${name} tessera tessera-server)
+  target_compile_definitions(${name} PRIVATE
+    TESSERA_SERVER_FIXTURES="${PROJECT_SOURCE_DIR}/tests/server/fixtures"
+    TESSERA_SERVER_BINARY="$<TARGET_FILE:tessera-server>"
+    TESSERA_CLIENT_BINARY="$<TARGET_FILE:tessera>"
+    TESSERA_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets"
+    TESSERA_E2E_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/server)
+endfunction()
+
 # tessera_benchmark(name SOURCES... LIBS...): a Google Benchmark program. The
 # build makes it; `make bench` runs them all.
 function(tessera_benchmark name)
