@@ -1,6 +1,7 @@
 #include "net/ClientTcp.h"
 
 #include <asio/connect.hpp>
+#include <asio/ip/udp.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
@@ -40,6 +41,7 @@ void ClientTcp::Connect() {
         if (ec) return;
         s->set_option(asio::socket_base::send_buffer_size(Client::dataBufferSize), ec);
         s->set_option(asio::socket_base::receive_buffer_size(Client::dataBufferSize), ec);
+        self->BindBesideFreeDatagramPort(*s);
         const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(port));
         s->async_connect(endpoint, [self, s, generation](const asio::error_code& error) {
             if (generation != self->generation_.load()) return;
@@ -51,6 +53,24 @@ void ClientTcp::Connect() {
             self->StartRead(s, generation);
         });
     });
+}
+
+// The datagram socket is bound later to the stream's port number (the server
+// matches a client's datagrams by it), so the stream takes a port whose
+// datagram twin is free now rather than whatever connect would pick. When no
+// such port turns up, connect picks one as before.
+void ClientTcp::BindBesideFreeDatagramPort(Socket& s) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        asio::error_code ec;
+        asio::ip::udp::socket probe(context_);
+        probe.open(asio::ip::udp::v4(), ec);
+        if (!ec) probe.bind(asio::ip::udp::endpoint(asio::ip::udp::v4(), 0), ec);
+        if (ec) return;
+        const uint16_t free = probe.local_endpoint(ec).port();
+        if (ec) return;
+        s.bind(asio::ip::tcp::endpoint(asio::ip::tcp::v4(), free), ec);
+        if (!ec) return;
+    }
 }
 
 void ClientTcp::StartRead(const std::shared_ptr<Socket>& s, uint64_t generation) {

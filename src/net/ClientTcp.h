@@ -39,6 +39,7 @@ public:
 private:
     using Socket = asio::ip::tcp::socket;
 
+    void BindBesideFreeDatagramPort(Socket& socket);
     void StartRead(const std::shared_ptr<Socket>& socket, uint64_t generation);
     void WriteNext(const std::shared_ptr<Socket>& socket);
     // Disconnects the client and drops this transport's state.

@@ -63,10 +63,7 @@ void BotClient::End() {
 void BotClient::Connect(const std::string& host, uint16_t port, double timeoutSeconds,
                         const std::string& localAddress) {
     auto address = asio::ip::make_address(host);
-    if (!localAddress.empty()) {
-        tcp.open(address.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4());
-        tcp.bind(asio::ip::tcp::endpoint(asio::ip::make_address(localAddress), 0));
-    }
+    BindPortPair(address, localAddress);
     tcp.connect(asio::ip::tcp::endpoint(address, port));
     tcp.set_option(asio::ip::tcp::no_delay(true));
     serverUdp = asio::ip::udp::endpoint(address, port);
@@ -79,10 +76,31 @@ void BotClient::Connect(const std::string& host, uint16_t port, double timeoutSe
     atlasUrl = p.ReadString();
 }
 
+// The server takes a client's datagrams only from the port of its stream, so
+// both sockets are bound to one port before connecting. A free datagram port
+// is taken first and the stream bound to the same number; when another
+// program holds that stream port, another pair is tried.
+void BotClient::BindPortPair(const asio::ip::address& server, const std::string& localAddress) {
+    const bool v6 = server.is_v6();
+    const asio::ip::address local = localAddress.empty()
+                                        ? (v6 ? asio::ip::address(asio::ip::address_v6::any())
+                                              : asio::ip::address(asio::ip::address_v4::any()))
+                                        : asio::ip::make_address(localAddress);
+    for (int attempt = 0;; ++attempt) {
+        std::error_code ec;
+        tcp.close(ec);
+        udp.close(ec);
+        udp.open(v6 ? asio::ip::udp::v6() : asio::ip::udp::v4());
+        udp.bind(asio::ip::udp::endpoint(local, 0));
+        const uint16_t localPort = udp.local_endpoint().port();
+        tcp.open(v6 ? asio::ip::tcp::v6() : asio::ip::tcp::v4());
+        tcp.bind(asio::ip::tcp::endpoint(local, localPort), ec);
+        if (!ec) return;
+        if (attempt >= 50) throw std::system_error(ec, "bind");
+    }
+}
+
 void BotClient::OpenUdp() {
-    uint16_t localPort = tcp.local_endpoint().port();
-    udp.open(asio::ip::udp::v4());
-    udp.bind(asio::ip::udp::endpoint(tcp.local_endpoint().address(), localPort));
     udp.connect(serverUdp);
     asio::post(io, [this] { StartUdpReceive(); });
     Packet registration;

@@ -72,6 +72,7 @@ public:
     void SetHandler(std::function<void(const BotMessage&)> handler);
 
 private:
+    void BindPortPair(const asio::ip::address& server, const std::string& localAddress);
     void StartRead();
     void StartUdpReceive();
     void Deliver(BotMessage message);
