@@ -17,10 +17,18 @@
 namespace tessera::test {
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
+// A port free for both a stream and datagrams, as the server binds both.
 inline uint16_t FreePort() {
     asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    return a.local_endpoint().port();
+    for (int attempt = 0;; ++attempt) {
+        asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        const uint16_t port = a.local_endpoint().port();
+        asio::ip::udp::socket u(io);
+        asio::error_code ec;
+        u.open(asio::ip::udp::v4(), ec);
+        if (!ec) u.bind(asio::ip::udp::endpoint(asio::ip::address_v4::any(), port), ec);
+        if (!ec || attempt >= 50) return port;
+    }
 }
 
 // `script` (an input script) with every "{dir}" replaced by `dir`, where its screenshots go.
