@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "ServerHarness.h"
 #include "server/game/GameData.h"
 #include "server/game/GameServer.h"
@@ -30,10 +32,11 @@ using ::tessera::test::FreePort;
 using ::tessera::test::Process;
 using ::tessera::test::WithDir;
 
-// At 1280 x 720: register, look at the News tab, open the Shop tab, the third
-// category, press Buy on its first card and confirm; once the server's
-// notification has gone (it holds the pointer while shown), the Worlds tab,
-// the popular world and the inventory.
+// At 1280 x 720: register, look at the News tab, bind K to the inventory on
+// the Settings tab, open the Shop tab, the third category, press Buy on its
+// first card and confirm; once the server's notification has gone (it holds
+// the pointer while shown), the Worlds tab, the popular world, and K opens the
+// inventory; the interface tree is dumped last.
 constexpr const char* kScript = R"(at 1.0 click 640 626
 at 1.5 click 640 307
 at 1.6 type SHOPPER
@@ -44,18 +47,23 @@ at 2.2 type shopper@example.com
 at 2.4 click 640 512
 at 3.4 click 953 37
 at 4.4 screenshot {dir}/news.png
-at 4.6 click 653 37
-at 5.4 screenshot {dir}/shop_categories.png
-at 5.6 click 886 386
-at 6.4 screenshot {dir}/shop_page.png
-at 6.6 click 546 528
-at 7.3 screenshot {dir}/shop_verification.png
-at 7.5 click 540 488
-at 8.2 screenshot {dir}/shop_bought.png
-at 11.6 click 353 37
-at 12.2 click 426 317
-at 15.2 click 852 663
-at 16.0 screenshot {dir}/inventory.png
+at 4.6 click-name "Settings"
+at 5.0 click-name "Inventory Key"
+at 5.2 key press K
+at 5.6 screenshot {dir}/settings.png
+at 5.8 click 653 37
+at 6.6 screenshot {dir}/shop_categories.png
+at 6.8 click 886 386
+at 7.6 screenshot {dir}/shop_page.png
+at 7.8 click 546 528
+at 8.5 screenshot {dir}/shop_verification.png
+at 8.7 click 540 488
+at 9.4 screenshot {dir}/shop_bought.png
+at 12.8 click 353 37
+at 13.4 click 426 317
+at 16.4 key press K
+at 17.2 screenshot {dir}/inventory.png
+at 17.3 ui-tree {dir}/ui.json
 )";
 
 std::string ReadFile(const fs::path& path) {
@@ -63,6 +71,17 @@ std::string ReadFile(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Whether an element of that name is shown anywhere in a dumped interface tree.
+bool Shown(const nlohmann::json& node, const std::string& name) {
+    if (!node.is_object() && !node.is_array()) return false;
+    if (node.is_object() && node.value("name", std::string()) == name && node.value("shown", false))
+        return true;
+    for (const auto& child : node.is_array() ? node : node.value("children", nlohmann::json::array()))
+        if (Shown(child, name)) return true;
+    if (node.is_object() && node.contains("canvases")) return Shown(node["canvases"], name);
+    return false;
 }
 
 TEST(ShopOnScreen, APackIsBoughtThroughTheShopAndTheNewsShowsAgainstTheRealServer) {
@@ -83,7 +102,7 @@ TEST(ShopOnScreen, APackIsBoughtThroughTheShopAndTheNewsShowsAgainstTheRealServe
     // The server needs a moment to listen; the client retries its connection.
     Process client(
         {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
-         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "16.5",
+         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "17.7",
          "--input-script", (out / "client.script").string(), "--log-file", (out / "client.log").string()},
         (out / "client.out").string());
     EXPECT_EQ(client.Wait(120), 0);
@@ -116,7 +135,13 @@ TEST(ShopOnScreen, APackIsBoughtThroughTheShopAndTheNewsShowsAgainstTheRealServe
     for (const char* absent :
          {"No handler for message id 17", "No handler for message id 33", "404", "Could not connect"})
         EXPECT_EQ(log.find(absent), std::string::npos) << absent;
-    for (const char* shot : {"shop_categories.png", "shop_page.png", "shop_verification.png",
+    // The key chosen on the Settings page is kept and works in the world.
+    const nlohmann::json prefs =
+        nlohmann::json::parse(ReadFile(out / "config" / "prefs.json"), nullptr, false);
+    EXPECT_EQ(prefs.value("Key.Inventory", std::string()), "K,") << prefs.dump();
+    const nlohmann::json tree = nlohmann::json::parse(ReadFile(out / "ui.json"), nullptr, false);
+    EXPECT_TRUE(Shown(tree, "Inventory Panel")) << "the bound key did not open the inventory";
+    for (const char* shot : {"settings.png", "shop_categories.png", "shop_page.png", "shop_verification.png",
                              "shop_bought.png", "news.png", "inventory.png"})
         EXPECT_GT(fs::exists(out / shot) ? fs::file_size(out / shot) : 0u, 10000u) << shot;
 }
