@@ -36,7 +36,8 @@ using ::tessera::test::WithDir;
 // the Settings tab, open the Shop tab, the third category, press Buy on its
 // first card and confirm; once the server's notification has gone (it holds
 // the pointer while shown), the Worlds tab, the popular world, and K opens the
-// inventory; the interface tree is dumped last.
+// inventory; the interface tree is dumped last. The client's network adds a
+// simulated latency and loss throughout.
 constexpr const char* kScript = R"(at 1.0 click 640 626
 at 1.5 click 640 307
 at 1.6 type SHOPPER
@@ -100,11 +101,11 @@ TEST(ShopOnScreen, APackIsBoughtThroughTheShopAndTheNewsShowsAgainstTheRealServe
     std::string script = WithDir(kScript, out.string());
     std::ofstream(out / "client.script") << script;
     // The server needs a moment to listen; the client retries its connection.
-    Process client(
-        {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
-         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "17.7",
-         "--input-script", (out / "client.script").string(), "--log-file", (out / "client.log").string()},
-        (out / "client.out").string());
+    Process client({TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port),
+                    "--config-dir", (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless",
+                    "--seconds", "17.7", "--net-sim", "latency=40,jitter=10,loss=2", "--input-script",
+                    (out / "client.script").string(), "--log-file", (out / "client.log").string()},
+                   (out / "client.out").string());
     EXPECT_EQ(client.Wait(120), 0);
     server.reset();
 
@@ -126,6 +127,8 @@ TEST(ShopOnScreen, APackIsBoughtThroughTheShopAndTheNewsShowsAgainstTheRealServe
 
     const std::string log = ReadFile(out / "client.log");
     EXPECT_NE(log.find("[Audio] Music \"Music\" started"), std::string::npos) << log;
+    // The whole flow runs over a simulated slow line.
+    EXPECT_NE(log.find("Network simulation: "), std::string::npos);
     EXPECT_NE(log.find("The game runs silent"), std::string::npos);
     size_t pictures = 0;
     for (size_t at = 0;
