@@ -11,6 +11,7 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/ui/UiTree.h"
 #include "net/NetSim.h"
+#include "net/NetStats.h"
 #include "net/Recording.h"
 #include "scene/GameScene.h"
 
@@ -49,9 +50,9 @@ int main(int argc, char** argv) {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->backgroundColor = engine::Color::FromBytes(0x5B, 0xA8, 0xE6);
 
+    engine::DebugOverlay::SetExtraLine(&tessera::NetStats::OverlayLine);
     if (options.netSim.Active()) {
         tessera::NetSim::Configure(options.netSim);
-        engine::DebugOverlay::SetExtraLine(&tessera::NetSim::OverlayLine);
         engine::Log::Info("Network simulation: " + options.netSim.Describe());
     }
 

@@ -1,5 +1,6 @@
 #include "net/Client.h"
 
+#include <chrono>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -16,6 +17,8 @@ namespace tessera {
 namespace {
 
 constexpr double kConnectionCheckSeconds = 10.0;
+// A few samples a second: the overlay's figures stay current without costing the network thread.
+constexpr std::chrono::milliseconds kStatsSampleInterval{250};
 
 }  // namespace
 
@@ -52,7 +55,15 @@ void Client::Awake() {
     port = 26950;
     if (settings_.port != 0) port = settings_.port;
     ip = settings_.server;
-    if (!settings_.replay) network_ = std::make_unique<NetworkThread>();
+    if (!settings_.replay) {
+        network_ = std::make_unique<NetworkThread>();
+        network_->RunEvery(kStatsSampleInterval, [this] { SampleStats(); });
+    }
+}
+
+void Client::SampleStats() {
+    if (auto t = tcp()) t->SampleStats();
+    if (auto u = udp()) u->SampleStats();
 }
 
 void Client::Start() {

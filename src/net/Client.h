@@ -74,6 +74,8 @@ private:
     void CreateTransports();
     void Shutdown();
     void StartConnectionCheck();
+    // Network thread: the transports' figures for the overlay.
+    void SampleStats();
     engine::Routine ConnectionCheck();
 
     NetSettings settings_;

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "net/Client.h"
 #include "net/NetSim.h"
+#include "net/NetStats.h"
 #include "net/Recording.h"
 #include "net/StreamReassembly.h"
 #include "net/ThreadManager.h"
@@ -105,6 +106,11 @@ void ClientTcp::HandleData(std::span<const uint8_t> data) {
         ThreadManager::ExecuteOnMainThread(std::span<MainThreadAction>(dispatch_));
     }
     dispatch_.clear();
+}
+
+void ClientTcp::SampleStats() {
+    NetStats::PublishRoundTrip(socket && socket->is_open() ? StreamRoundTripMicros(socket->native_handle())
+                                                           : std::nullopt);
 }
 
 void ClientTcp::Fail() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     // Network thread (and tests): cuts one read into messages and queues the
     // dispatch of each.
     void HandleData(std::span<const uint8_t> data);
+    // Network thread: publishes the stream's round trip (unknown while no stream is established).
+    void SampleStats();
 
 private:
     using Socket = asio::ip::tcp::socket;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "net/Client.h"
 #include "net/NetSim.h"
+#include "net/NetStats.h"
 #include "net/Recording.h"
 #include "net/StreamReassembly.h"
 #include "net/ThreadManager.h"
@@ -31,6 +32,7 @@ void ClientUdp::Connect(int _localPort) {
         if (self->socket) self->socket->close(ec);
         auto s = std::make_shared<Socket>(self->context_);
         self->socket = s;
+        self->kernelDropsSeen_ = 0;
         self->receiveBuffer.assign(Client::dataBufferSize, 0);
         s->open(asio::ip::udp::v4(), ec);
         if (!ec) s->bind(asio::ip::udp::endpoint(asio::ip::udp::v4(), static_cast<uint16_t>(_localPort)), ec);
@@ -62,12 +64,21 @@ void ClientUdp::StartReceive(const std::shared_ptr<Socket>& s, uint64_t generati
 }
 
 void ClientUdp::HandleDatagram(std::vector<uint8_t>&& datagram) {
+    NetStats::DatagramArrived();
     if (datagram.size() < 4) {
+        NetStats::DatagramMalformed();
         client_.Disconnect();
         return;
     }
+    std::vector<uint8_t> body;
     try {
-        std::vector<uint8_t> body = DatagramBody(std::move(datagram));
+        body = DatagramBody(std::move(datagram));
+    } catch (...) {
+        NetStats::DatagramMalformed();
+        Fail();
+        return;
+    }
+    try {
         if (NetSim::DropIncomingDatagram()) return;
         // After the simulated loss: a replay shows what this run dispatched.
         Recorder::Record(body, true, true);
@@ -75,6 +86,15 @@ void ClientUdp::HandleDatagram(std::vector<uint8_t>&& datagram) {
     } catch (...) {
         Fail();
     }
+}
+
+void ClientUdp::SampleStats() {
+    if (!socket || !socket->is_open()) return;
+    const std::optional<uint32_t> drops = ReceiveDropCount(socket->native_handle());
+    if (!drops) return;
+    // The count is the kernel's 32-bit counter: unsigned difference survives its wrap.
+    NetStats::AddKernelDrops(static_cast<uint32_t>(*drops - kernelDropsSeen_));
+    kernelDropsSeen_ = *drops;
 }
 
 void ClientUdp::Fail() {

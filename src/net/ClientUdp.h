@@ -3,6 +3,7 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ public:
 
     // Network thread (and tests): one received datagram.
     void HandleDatagram(std::vector<uint8_t>&& datagram);
+    // Network thread: adds the datagrams the kernel dropped at the socket since the last sample.
+    void SampleStats();
 
 private:
     using Socket = asio::ip::udp::socket;
@@ -42,6 +45,8 @@ private:
     std::optional<asio::ip::udp::endpoint> endPoint;
     std::shared_ptr<Socket> socket;
     std::vector<uint8_t> receiveBuffer;
+    // The kernel's drop count of the current socket when last sampled; a new socket starts at 0.
+    uint32_t kernelDropsSeen_ = 0;
     std::atomic<bool> hasSocket_{false};
     // Bumped by every Connect and Close: completions of an older socket see a
     // different value and do nothing, so a stale socket never disconnects a

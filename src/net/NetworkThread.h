@@ -2,6 +2,9 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tessera {
@@ -22,10 +25,19 @@ public:
     // so sockets made on it can still be closed and destroyed.
     void Stop();
     bool IsCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    // Calls `fn` on the network thread every `interval` until the thread stops. Once per thread:
+    // a later call replaces the function.
+    void RunEvery(std::chrono::milliseconds interval, std::function<void()> fn);
 
 private:
+    void ArmTimer();
+
     asio::io_context context_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
+    // Declared after the context: it goes before the context it was made on.
+    asio::steady_timer timer_;
+    std::chrono::milliseconds interval_{0};
+    std::function<void()> every_;
     std::thread thread_;
 };
 

@@ -9,6 +9,8 @@
 #include "net/ClientTcp.h"
 #include "net/ClientUdp.h"
 #include "net/ConnectionHooks.h"
+#include "net/NetSim.h"
+#include "net/NetStats.h"
 #include "net/NetworkObjects.h"
 #include "support/ScriptedPeer.h"
 
@@ -212,6 +214,34 @@ TEST_F(ClientConnection, BadDatagramsDisconnect) {
     peer.SendDatagram(Concat({Int(100), Body(13)}));
     ASSERT_TRUE(PumpUntil(scene, [&] { return scene.log.Count("You have been disconnected") == 2; }));
     EXPECT_TRUE(peer.WaitForConnections(3));
+}
+
+TEST_F(ClientConnection, OverlayFiguresReadTheStreamsRoundTripAndCountEveryIncomingDatagramLost) {
+    StartClient(peer.port());
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    ASSERT_TRUE(Welcomed(9));
+    ASSERT_TRUE(peer.WaitForDatagrams(1));
+    EXPECT_TRUE(PumpUntil(scene, [] { return NetStats::figures().roundTripMicros >= 0; }))
+        << "the network thread publishes the established stream's round trip";
+
+    const NetStats::Figures before = NetStats::figures();
+    const Bytes chatDatagram = ScriptedPeer::Frame(Body(13, [](Packet& p) { p.Write("over udp"); }));
+    NetSim::Configure({0, 0, 100});
+    for (int i = 0; i < 3; ++i)
+        peer.SendDatagram(chatDatagram);
+    ASSERT_TRUE(PumpUntil(scene, [&] { return NetStats::figures().arrived - before.arrived == 3; }));
+    NetSim::Stop();
+    NetSim::Configure({});
+    peer.SendDatagram(chatDatagram);
+    ASSERT_TRUE(PumpUntil(scene, [&] { return chat.size() == 1; }));
+
+    peer.SendDatagram(Concat({Int(100), Body(13)}));
+    ASSERT_TRUE(PumpUntil(scene, [&] { return scene.log.Contains("You have been disconnected"); }));
+    const NetStats::Figures after = NetStats::figures();
+    EXPECT_EQ(after.arrived - before.arrived, 5u);
+    EXPECT_EQ(after.simulationDropped - before.simulationDropped, 3u);
+    EXPECT_EQ(after.malformed - before.malformed, 1u);
+    EXPECT_EQ(after.kernelDropped, before.kernelDropped);
 }
 
 TEST_F(ClientConnection, SecondClientDestroysItself) {

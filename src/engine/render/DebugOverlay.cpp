@@ -99,6 +99,10 @@ const char* Glyph(char c) {
             return "......###......";
         case '%':
             return "#.#..#.#.#..#.#";
+        case '(':
+            return ".#.#..#..#...#.";
+        case ')':
+            return ".#...#..#..#.#.";
         default:
             return "...............";
     }
@@ -131,7 +135,8 @@ void Draw() {
     const auto& seconds = engine->phaseSeconds();
     const int phases = static_cast<int>(Phase::Count);
     const std::string_view extra = extraLine ? extraLine() : std::string_view{};
-    const int extraLines = extra.empty() ? 0 : 1;
+    const int extraLines =
+        extra.empty() ? 0 : 1 + static_cast<int>(std::count(extra.begin(), extra.end(), '\n'));
     Rect(4, 4, 64 * 4 * scale, line * (phases + 2 + extraLines) + 8, Color(0, 0, 0, 0.6f));
     float y = 8;
     DebugOverlay::DrawText(Line("FPS {:.1f}  {:.2f} MS", meter.framesPerSecond(), meter.frameMilliseconds()),
@@ -148,7 +153,13 @@ void Draw() {
              Color(0.3f, 0.8f, 1, 0.8f));
         y += line;
     }
-    if (!extra.empty()) DebugOverlay::DrawText(extra, 8, y + line * 0.5f, scale, Color(1, 0.9f, 0.5f, 1));
+    y += line * 0.5f;
+    for (std::string_view rest = extra; !rest.empty();) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        DebugOverlay::DrawText(rest.substr(0, end), 8, y, scale, Color(1, 0.9f, 0.5f, 1));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        y += line;
+    }
 }
 }  // namespace
 

@@ -35,13 +35,13 @@ public:
     static bool visible();
     // The meter the overlay shows; it ticks on every drawn frame, shown or not.
     static const FrameRateMeter& frameRate();
-    // One more line under the phases (the network simulation's figures), asked for each drawn
-    // frame while shown; its owner formats it into storage of its own. Empty: no line. An empty
-    // function removes it.
+    // More lines under the phases (the connection's figures), separated by '\n', asked for each
+    // drawn frame while shown; its owner formats them into storage of its own. Empty: no line. An
+    // empty function removes it.
     static void SetExtraLine(std::function<std::string_view()> line);
 
     // Draws text at output pixel (x, y) (top-left), each font pixel `scale` output pixels wide.
-    // Knows digits, letters (upper case), space, '.', ':', '-' and '%'.
+    // Knows digits, letters (upper case), space, '.', ':', '-', '%', '(' and ')'.
     static void DrawText(std::string_view text, float x, float y, float scale, const Color& color);
 };
 
