@@ -13,8 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "GameHarness.h"
-#include "server/game/PanelBlocks.h"
+#include "PanelBlockFixture.h"
 
 namespace tessera::server {
 namespace {
@@ -27,24 +26,12 @@ constexpr int kStone = 3, kDirt = 2, kQuiet = 4, kHat = 12;
 constexpr int kBass = 255, kSmokedBass = 267, kTrout = 256;
 constexpr int kFiveSlots = PanelBlock::kSlots;
 
-// The fixture catalog, long enough to hold the container blocks and two
-// fish at their catalog ids. Without a gem kind, a block without a seed
-// always drops itself when it breaks.
+// The fixture catalog with the container blocks and two fish at their
+// catalog ids. Without a gem kind, a block without a seed always drops itself
+// when it breaks.
 ItemCatalog ContainerCatalog() {
-    std::ifstream file(test::FixtureDir() + "/items.json");
-    auto items = nlohmann::json::parse(file);
+    auto items = test::PanelBlockItems();
     items[6]["name"] = "Shiny Pebble";
-    while (items.size() <= static_cast<size_t>(PanelBlockIDs::kBlockCollector))
-        items.push_back(
-            {{"name", "Filler " + std::to_string(items.size())}, {"typeID", 2}, {"isDropable", true}});
-    for (int block : {PanelBlockIDs::kStorageBox, PanelBlockIDs::kSmokehouse, PanelBlockIDs::kDisplayBlock,
-                      PanelBlockIDs::kDonationBox, PanelBlockIDs::kBlockCollector})
-        items[static_cast<size_t>(block)] = {{"name", "Container " + std::to_string(block)},
-                                             {"typeID", 1},
-                                             {"isDropable", true},
-                                             {"isSolid", true},
-                                             {"health", 3},
-                                             {"collisionType", 1}};
     items[kBass] = {{"name", "Bass"}, {"typeID", 2}, {"isDropable", true}};
     items[kTrout] = {{"name", "Trout"}, {"typeID", 2}, {"isDropable", true}};
     items[kSmokedBass] = {{"name", "Smoked Bass"}, {"typeID", 2}, {"isDropable", true}};
@@ -107,58 +94,33 @@ bool IsState(int id) {
     }
 }
 
-class ContainerTest : public ::testing::Test {
+class ContainerTest : public test::PanelBlockFixture {
 protected:
     void SetUp() override { Start(); }
 
     // A server over the harness's store; called again, it is a restart.
     void Start() {
-        h.game.reset();
-        h.catalog = ContainerCatalog();
-        GameConfig config;
-        config.atlasUrl = "http://127.0.0.1:1/atlas.png";
-        config.hashCost = PasswordHash::Cost::Minimum;
-        config.clock = [this] { return h.now; };
-        config.wallClock = [this] { return wall; };
-        config.data.smokehouse[kBass] = {kSmokedBass, 600.0};
-        h.game = std::make_unique<GameServer>(config, h.catalog, *h.store, h.transport);
+        StartServer(ContainerCatalog(), [this](GameConfig& config) {
+            config.wallClock = [this] { return wall; };
+            config.data.smokehouse[kBass] = {kSmokedBass, 600.0};
+        });
     }
 
     // The owner stands in START beside a block of `blockID` it placed two
     // tiles right of its spawn; bob stands there too.
     void Place(int blockID, const std::map<int, int>& ownerHolds, const std::map<int, int>& bobHolds = {}) {
-        std::map<int, int> holds = ownerHolds;
-        holds[blockID] += 1;
-        h.EnterHolding(kOwner, "olga", "START", holds);
-        const engine::Vector2 spawn = h.at[kOwner];
-        tile = {std::round(spawn.x) + 2, std::round(spawn.y)};
-        h.Edit(kOwner, blockID, tile.x + 0.5f, tile.y + 0.5f);
-        ASSERT_EQ(Count(kOwner, blockID), holds[blockID] - 1) << "the block was not placed";
-        h.now += 1.0;
+        PlaceBlock(blockID, ownerHolds);
+        if (HasFatalFailure()) return;
         h.EnterHolding(kBob, "bob", "START", bobHolds);
         Take(kOwner);
     }
-
-    void Send(int client, P id, engine::Vector2 at, std::vector<int32_t> ints = {}) {
-        Packet p(id);
-        p.Write(at);
-        for (int32_t v : ints)
-            p.Write(v);
-        h.Message(client, p);
-        h.now += 0.2;  // a player's presses, not a flood
-    }
-    void Send(int client, P id, std::initializer_list<int32_t> ints = {}) { Send(client, id, tile, ints); }
 
     // The state messages `client` was sent since the last call, noting the
     // count changes on the way.
     std::vector<State> Take(int client) {
         std::vector<State> out;
         for (const auto& s : h.transport.Take(client)) {
-            if (s.id == static_cast<int>(ServerPackets::editInventoryData)) {
-                Packet p = s.Open();
-                const int item = p.ReadInt();
-                counts[client][item] = p.ReadInt();
-            }
+            NoteCount(client, s);
             if (IsState(s.id)) out.push_back(Decode(s));
         }
         return out;
@@ -169,21 +131,9 @@ protected:
         EXPECT_EQ(states.size(), 1u) << "every request gets one answer";
         return states.empty() ? State{} : states.back();
     }
-    // The client's count of an item as the server last told it, else as stored.
-    int Count(int client, int item) {
+    int Count(int client, int item) override {
         Take(client);
-        auto it = counts[client].find(item);
-        if (it != counts[client].end()) return it->second;
-        return Stored(client == kOwner ? "olga" : "bob", item);
-    }
-    int Stored(const std::string& name, int item) {
-        return Inventory::FromStorageJson(h.store->FindAccount(name)->inventory).Count(item);
-    }
-    const PanelBlock* StoredBlock() {
-        std::optional<World> w = h.store->LoadWorld("START");
-        if (!w) return nullptr;
-        storedWorld = std::move(*w);
-        return storedWorld.Panels().Find(static_cast<int>(tile.x), static_cast<int>(tile.y));
+        return Known(client, item);
     }
     int Drops(int itemID) {
         int n = 0;
@@ -198,12 +148,7 @@ protected:
         }
     }
 
-    static constexpr int kOwner = 1, kBob = 2;
-    GameHarness h;
     int64_t wall = 1'700'000'000;
-    engine::Vector2 tile;
-    std::map<int, std::map<int, int>> counts;
-    World storedWorld;
 };
 
 TEST_F(ContainerTest, StorageBoxTakesWholeStacksAndGivesEachSlotBackOnce) {
@@ -270,9 +215,7 @@ TEST_F(ContainerTest, AStorageBoxKeepsItsItemsAcrossARestartAndRefusesToBreak) {
     h.game->SaveAll();
     Start();
     h.transport.outbox.clear();
-    h.game->OnConnect(kOwner, "127.0.0.1");
-    ASSERT_EQ(h.Auth(kOwner, "olga", "secret-olga", true), 0);
-    h.Join(kOwner, "START");
+    ASSERT_NO_FATAL_FAILURE(LogBackIn(kOwner));
     Take(kOwner);
     Send(kOwner, P::storageBoxRequest);
     State s = Answer(kOwner);
@@ -420,9 +363,7 @@ TEST_F(ContainerTest, ABlockCollectorGathersItsKindFromBreaksUpToItsCapacity) {
     w->Panels().Find(static_cast<int>(tile.x), static_cast<int>(tile.y))->quantity = 9999;
     h.store->SaveWorld(*w);
     Start();
-    h.game->OnConnect(kOwner, "127.0.0.1");
-    ASSERT_EQ(h.Auth(kOwner, "olga", "secret-olga", true), 0);
-    h.Join(kOwner, "START");
+    ASSERT_NO_FATAL_FAILURE(LogBackIn(kOwner));
     for (int i = 0; i < 2; ++i) {
         h.Edit(kOwner, kQuiet, beside.x + 0.5f, beside.y + 0.5f);
         h.now += 0.5;
@@ -478,12 +419,8 @@ TEST_F(ContainerTest, ASmokehouseTurnsABatchOfFishIntoSmokedFishOnceItsTimeIsUp)
     // The batch keeps smoking while the server is down.
     h.game->SaveAll();
     Start();
-    h.game->OnConnect(kOwner, "127.0.0.1");
-    ASSERT_EQ(h.Auth(kOwner, "olga", "secret-olga", true), 0);
-    h.Join(kOwner, "START");
-    h.game->OnConnect(kBob, "127.0.0.1");
-    ASSERT_EQ(h.Auth(kBob, "bob", "secret-bob", true), 0);
-    h.Join(kBob, "START");
+    ASSERT_NO_FATAL_FAILURE(LogBackIn(kOwner));
+    ASSERT_NO_FATAL_FAILURE(LogBackIn(kBob));
     Take(kOwner);
     Take(kBob);
     wall += 400;

@@ -13,8 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "GameHarness.h"
-#include "server/game/PanelBlocks.h"
+#include "PanelBlockFixture.h"
 
 namespace tessera::server {
 namespace {
@@ -24,25 +23,13 @@ using test::GameHarness;
 constexpr int kWorldKey = 41;
 constexpr int kVending = PanelBlockIDs::kVendingMachine;
 
-// The fixture catalog, long enough to hold the World Key and the vending
-// machine at their catalog ids.
+// The fixture catalog with the World Key and the vending machine at their
+// catalog ids.
 ItemCatalog VendingCatalog() {
-    std::ifstream file(test::FixtureDir() + "/items.json");
-    auto items = nlohmann::json::parse(file);
-    while (items.size() <= static_cast<size_t>(PanelBlockIDs::kBlockCollector))
-        items.push_back(
-            {{"name", "Filler " + std::to_string(items.size())}, {"typeID", 2}, {"isDropable", true}});
+    auto items = test::PanelBlockItems();
     items[kWorldKey] = {{"name", "World Key"}, {"typeID", 2}, {"isDropable", true}, {"isTrashable", true}};
     items[kVending] = {{"name", "Vending Machine"}, {"typeID", 1}, {"isDropable", true},
                        {"isSolid", true},           {"health", 3}, {"collisionType", 1}};
-    for (int id : {PanelBlockIDs::kStorageBox, PanelBlockIDs::kSmokehouse, PanelBlockIDs::kDisplayBlock,
-                   PanelBlockIDs::kDonationBox, PanelBlockIDs::kBlockCollector})
-        items[id] = {{"name", "Panel Block " + std::to_string(id)},
-                     {"typeID", 1},
-                     {"isDropable", true},
-                     {"isSolid", true},
-                     {"health", 3},
-                     {"collisionType", 1}};
     return ItemCatalog::FromJson(items.dump());
 }
 
@@ -54,56 +41,25 @@ struct Machine {
     bool viewerIsOwner = false;
 };
 
-class VendingTest : public ::testing::Test {
+class VendingTest : public test::PanelBlockFixture {
 protected:
     void SetUp() override { Start(); }
 
     // A server over the harness's store; called again, it is a restart.
-    void Start() {
-        h.game.reset();
-        h.catalog = VendingCatalog();
-        GameConfig config;
-        config.atlasUrl = "http://127.0.0.1:1/atlas.png";
-        config.hashCost = PasswordHash::Cost::Minimum;
-        config.clock = [this] { return h.now; };
-        h.game = std::make_unique<GameServer>(config, h.catalog, *h.store, h.transport);
-    }
+    void Start() { StartServer(VendingCatalog()); }
 
     // The owner stands in START beside a vending machine it placed; the tile
     // is an empty foreground tile two to the right of the spawn.
-    void PlaceMachine(const std::map<int, int>& ownerHolds) {
-        std::map<int, int> holds = ownerHolds;
-        holds[kVending] += 1;
-        h.EnterHolding(kOwner, "olga", "START", holds);
-        const engine::Vector2 spawn = h.at[kOwner];
-        tile = {std::round(spawn.x) + 2, std::round(spawn.y)};
-        h.Edit(kOwner, kVending, tile.x + 0.5f, tile.y + 0.5f);
-        ASSERT_EQ(Count(kOwner, kVending), holds[kVending] - 1) << "the machine was not placed";
-        h.now += 1.0;
-    }
+    void PlaceMachine(const std::map<int, int>& ownerHolds) { PlaceBlock(kVending, ownerHolds); }
     void EnterBuyer(int client, const std::string& name, const std::map<int, int>& holds) {
         h.EnterHolding(client, name, "START", holds);
     }
-
-    void Send(int client, ClientPackets id, engine::Vector2 at, std::vector<int32_t> ints = {}) {
-        Packet p(id);
-        p.Write(at);
-        for (int32_t v : ints)
-            p.Write(v);
-        h.Message(client, p);
-        h.now += 0.2;  // a player's presses, not a flood
-    }
-    void Send(int client, ClientPackets id, std::vector<int32_t> ints = {}) { Send(client, id, tile, ints); }
 
     // The last machine state `client` was sent since the previous call.
     std::optional<Machine> Answer(int client) {
         std::optional<Machine> last;
         for (const auto& s : h.transport.Take(client)) {
-            if (s.id == static_cast<int>(ServerPackets::editInventoryData)) {
-                Packet p = s.Open();
-                const int item = p.ReadInt();
-                counts[client][item] = p.ReadInt();
-            }
+            NoteCount(client, s);
             if (s.id != static_cast<int>(ServerPackets::vendingMachineData)) continue;
             Packet p = s.Open();
             Machine m;
@@ -122,31 +78,11 @@ protected:
         }
         return last;
     }
-    // The client's count of an item as the server last told it (or as stored
-    // before it entered).
-    int Count(int client, int item) {
+    int Count(int client, int item) override {
         Answer(client);
-        auto& known = counts[client];
-        auto it = known.find(item);
-        if (it != known.end()) return it->second;
-        const std::string name = client == kOwner ? "olga" : client == kBob ? "bob" : "cara";
-        return Inventory::FromStorageJson(h.store->FindAccount(name)->inventory).Count(item);
-    }
-    int Stored(const std::string& name, int item) {
-        return Inventory::FromStorageJson(h.store->FindAccount(name)->inventory).Count(item);
-    }
-    const PanelBlock* StoredMachine() {
-        std::optional<World> w = h.store->LoadWorld("START");
-        if (!w) return nullptr;
-        storedWorld = std::move(*w);
-        return storedWorld.Panels().Find(static_cast<int>(tile.x), static_cast<int>(tile.y));
+        return Known(client, item);
     }
 
-    static constexpr int kOwner = 1, kBob = 2, kCara = 3;
-    GameHarness h;
-    engine::Vector2 tile;
-    std::map<int, std::map<int, int>> counts;
-    World storedWorld;
     const int stone = *h.catalog.FindByName("Stone");
 };
 
@@ -185,9 +121,9 @@ TEST_F(VendingTest, OwnerListsAndTwoPurchasesMoveKeysAndItemsBothWays) {
     // Each sale is stored as it happens.
     EXPECT_EQ(Stored("bob", kWorldKey), 1);
     EXPECT_EQ(Stored("bob", stone), 2);
-    ASSERT_NE(StoredMachine(), nullptr);
-    EXPECT_EQ(StoredMachine()->quantity, 8);
-    EXPECT_EQ(StoredMachine()->earnings, 4);
+    ASSERT_NE(StoredBlock(), nullptr);
+    EXPECT_EQ(StoredBlock()->quantity, 8);
+    EXPECT_EQ(StoredBlock()->earnings, 4);
 
     // One key is not enough for the next sale: nothing moves.
     Send(kBob, ClientPackets::vendingMachineBuy);
@@ -226,10 +162,10 @@ TEST_F(VendingTest, TwoBuyersRacingForTheLastUnitOneGetsIt) {
     EXPECT_EQ(Count(kBob, kWorldKey) + Count(kCara, kWorldKey), 3);
     EXPECT_EQ(Count(kBob, kWorldKey), bobStone == 1 ? 0 : 3);
     // The sold-out machine lists nothing and holds the one price.
-    ASSERT_NE(StoredMachine(), nullptr);
-    EXPECT_EQ(StoredMachine()->itemID, 0);
-    EXPECT_EQ(StoredMachine()->quantity, 0);
-    EXPECT_EQ(StoredMachine()->earnings, 3);
+    ASSERT_NE(StoredBlock(), nullptr);
+    EXPECT_EQ(StoredBlock()->itemID, 0);
+    EXPECT_EQ(StoredBlock()->quantity, 0);
+    EXPECT_EQ(StoredBlock()->earnings, 3);
     Send(kOwner, ClientPackets::vendingMachineRequest);
     auto owner = Answer(kOwner);
     ASSERT_TRUE(owner);
@@ -247,9 +183,7 @@ TEST_F(VendingTest, AStockedMachineSurvivesARestartWithStockEarningsAndIcon) {
     h.game->SaveAll();
     Start();
     h.transport.outbox.clear();
-    h.game->OnConnect(kOwner, "127.0.0.1");
-    ASSERT_EQ(h.Auth(kOwner, "olga", "secret-olga", true), 0);
-    h.Join(kOwner, "START");
+    ASSERT_NO_FATAL_FAILURE(LogBackIn(kOwner));
     // The join lists the machine's icon.
     auto joins = h.transport.Of(kOwner, ServerPackets::tempWorldData);
     ASSERT_FALSE(joins.empty());
@@ -318,9 +252,9 @@ TEST_F(VendingTest, RefusedRequestsAnswerTheStateAndChangeNothing) {
         EXPECT_EQ(Count(kBob, stone), 10);
         EXPECT_EQ(Count(kBob, kWorldKey), 10);
     }
-    ASSERT_NE(StoredMachine(), nullptr);
-    EXPECT_EQ(StoredMachine()->quantity, 4);
-    EXPECT_EQ(StoredMachine()->earnings, 0);
+    ASSERT_NE(StoredBlock(), nullptr);
+    EXPECT_EQ(StoredBlock()->quantity, 4);
+    EXPECT_EQ(StoredBlock()->earnings, 0);
 }
 
 TEST_F(VendingTest, ListingChecksTheItemCountAndPrice) {
@@ -371,10 +305,8 @@ TEST_F(VendingTest, EarningsNeverPassTheLargestCount) {
     b->earnings = std::numeric_limits<int32_t>::max() - 5;
     h.store->SaveWorld(*w);
     Start();
-    for (auto [client, name] : {std::pair{kOwner, "olga"}, std::pair{kBob, "bob"}}) {
-        h.game->OnConnect(client, "127.0.0.1");
-        ASSERT_EQ(h.Auth(client, name, std::string("secret-") + name, true), 0);
-        h.Join(client, "START");
+    for (int client : {kOwner, kBob}) {
+        ASSERT_NO_FATAL_FAILURE(LogBackIn(client));
     }
     h.transport.outbox.clear();
     Send(kBob, ClientPackets::vendingMachineBuy);
@@ -398,7 +330,7 @@ TEST_F(VendingTest, AMachineHoldingAnythingRefusesToBreak) {
         }
     };
     punch();
-    ASSERT_NE(StoredMachine(), nullptr);
+    ASSERT_NE(StoredBlock(), nullptr);
     h.game->SaveAll();
     ASSERT_TRUE(h.store->LoadWorld("START"));
     EXPECT_EQ(h.store->LoadWorld("START")
@@ -471,9 +403,7 @@ TEST_F(VendingTest, EveryPanelBlockHoldingItemsRefusesToBreak) {
     at(*w, 4)->itemID = stone, at(*w, 4)->quantity = 5;
     h.store->SaveWorld(*w);
     Start();
-    h.game->OnConnect(kOwner, "127.0.0.1");
-    ASSERT_EQ(h.Auth(kOwner, "olga", "secret-olga", true), 0);
-    h.Join(kOwner, "START");
+    ASSERT_NO_FATAL_FAILURE(LogBackIn(kOwner));
     for (int punch = 0; punch < 6; ++punch) {
         for (const engine::Vector2& t : tiles) {
             h.Edit(kOwner, ItemCatalog::kFist, t.x + 0.5f, t.y + 0.5f);
