@@ -25,6 +25,38 @@ void Fresh(SQLite::Statement& q) {
     q.clearBindings();
 }
 
+// Adds `column` to `table` when a store made before it lacks it; the rows
+// already there take the column's default.
+void AddColumnIfMissing(SQLite::Database& db, const std::string& table, const std::string& column,
+                        const std::string& definition) {
+    bool has = false;
+    {
+        SQLite::Statement columns(db, "PRAGMA table_info(" + table + ")");
+        while (columns.executeStep())
+            has = has || columns.getColumn(1).getString() == column;
+    }
+    if (!has) db.exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + definition);
+}
+
+// An account's stored fields after its name, in the column order both the
+// insert and the update list them, from parameter `first` on.
+void BindAccountFields(SQLite::Statement& q, int first, const AccountRecord& a) {
+    q.bind(first, a.passwordHash);
+    q.bind(first + 1, a.email);
+    q.bind(first + 2, a.bio);
+    q.bind(first + 3, a.level);
+    q.bind(first + 4, a.role);
+    q.bind(first + 5, static_cast<int64_t>(a.orbels));
+    q.bind(first + 6, a.friends);
+    q.bind(first + 7, a.inventory);
+    q.bind(first + 8, a.costumes);
+    q.bind(first + 9, a.quest);
+}
+
+std::string BlobText(const SQLite::Column& column) {
+    return std::string(static_cast<const char*>(column.getBlob()), static_cast<size_t>(column.getBytes()));
+}
+
 }  // namespace
 
 Store::Store(const std::string& dataDir) {
@@ -58,13 +90,7 @@ Store::Store(const std::string& dataDir) {
         " costumes TEXT NOT NULL DEFAULT '',"
         " quest TEXT NOT NULL DEFAULT '')");
     // A store made before quests existed gains the column; its accounts have none.
-    bool hasQuest = false;
-    {
-        SQLite::Statement columns(*db, "PRAGMA table_info(accounts)");
-        while (columns.executeStep())
-            hasQuest = hasQuest || columns.getColumn(1).getString() == "quest";
-    }
-    if (!hasQuest) db->exec("ALTER TABLE accounts ADD COLUMN quest TEXT NOT NULL DEFAULT ''");
+    AddColumnIfMissing(*db, "accounts", "quest", "TEXT NOT NULL DEFAULT ''");
     db->exec(
         "CREATE TABLE IF NOT EXISTS worlds ("
         " name TEXT PRIMARY KEY,"
@@ -82,13 +108,7 @@ Store::Store(const std::string& dataDir) {
         " drops TEXT NOT NULL)");
     // Stores made before the panel blocks kept state lack their column; every
     // world in them starts with no panel state.
-    bool hasPanels = false;
-    {
-        SQLite::Statement columns(*db, "PRAGMA table_info(worlds)");
-        while (columns.executeStep())
-            hasPanels = hasPanels || columns.getColumn(1).getString() == "panels";
-    }
-    if (!hasPanels) db->exec("ALTER TABLE worlds ADD COLUMN panels TEXT NOT NULL DEFAULT '[]'");
+    AddColumnIfMissing(*db, "worlds", "panels", "TEXT NOT NULL DEFAULT '[]'");
     findAccount = std::make_unique<SQLite::Statement>(
         *db,
         "SELECT id, name, hash, email, bio, level, role, orbels, friends, inventory, costumes, quest"
@@ -147,16 +167,7 @@ bool Store::CreateAccount(AccountRecord& account) {
     Fresh(q);
     q.bind(1, account.name);
     q.bind(2, TextRules::Lower(account.name));
-    q.bind(3, account.passwordHash);
-    q.bind(4, account.email);
-    q.bind(5, account.bio);
-    q.bind(6, account.level);
-    q.bind(7, account.role);
-    q.bind(8, static_cast<int64_t>(account.orbels));
-    q.bind(9, account.friends);
-    q.bind(10, account.inventory);
-    q.bind(11, account.costumes);
-    q.bind(12, account.quest);
+    BindAccountFields(q, 3, account);
     int changed = q.exec();
     q.reset();
     if (changed == 0) return false;
@@ -167,16 +178,7 @@ bool Store::CreateAccount(AccountRecord& account) {
 void Store::SaveAccount(const AccountRecord& a) {
     SQLite::Statement& q = *updateAccount;
     Fresh(q);
-    q.bind(1, a.passwordHash);
-    q.bind(2, a.email);
-    q.bind(3, a.bio);
-    q.bind(4, a.level);
-    q.bind(5, a.role);
-    q.bind(6, static_cast<int64_t>(a.orbels));
-    q.bind(7, a.friends);
-    q.bind(8, a.inventory);
-    q.bind(9, a.costumes);
-    q.bind(10, a.quest);
+    BindAccountFields(q, 1, a);
     q.bind(11, static_cast<int64_t>(a.id));
     q.exec();
     q.reset();
@@ -194,12 +196,8 @@ std::optional<World> Store::LoadWorld(const std::string& name) {
         return std::nullopt;
     }
     World world(name, width, height);
-    SQLite::Column fg = q.getColumn(2);
-    SQLite::Column bg = q.getColumn(3);
-    bool ok = world.UnpackLayer(World::kForeground, std::string(static_cast<const char*>(fg.getBlob()),
-                                                                static_cast<size_t>(fg.getBytes()))) &&
-              world.UnpackLayer(World::kBackground, std::string(static_cast<const char*>(bg.getBlob()),
-                                                                static_cast<size_t>(bg.getBytes())));
+    bool ok = world.UnpackLayer(World::kForeground, BlobText(q.getColumn(2))) &&
+              world.UnpackLayer(World::kBackground, BlobText(q.getColumn(3)));
     if (!ok) {
         q.reset();
         return std::nullopt;
