@@ -1,4 +1,4 @@
-// Load run: bots in one world moving at a fixed rate over loopback, against the
+// Load run: bots in one world (or spread over several) moving at a fixed rate over loopback, against the
 // real server in this process. Reports relay latency (movement sent to the
 // position seen by another bot), messages per second and the CPU spent by the
 // server's threads apart from the bots' threads, beside a loopback UDP echo
@@ -87,13 +87,15 @@ void BM_UdpEchoBaseline(benchmark::State& state) {
 void BM_RelayLoad(benchmark::State& state) {
     const int bots = static_cast<int>(state.range(0));
     const double hz = static_cast<double>(state.range(1));
-    const int relayThreads = static_cast<int>(state.range(2));
+    const int worlds = static_cast<int>(state.range(2));
+    const int relayThreads = static_cast<int>(state.range(3));
+    const bool coalescedReceive = state.range(4) != 0;
     auto dir = std::filesystem::temp_directory_path() / ("tessera-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     ItemCatalog catalog = ItemCatalog::FromFile(std::string(TESSERA_SERVER_FIXTURES) + "/items.json");
     tessera::bot::LoadReport report;
     CpuSplit cpu;
-    double relayed = 0.0, dropped = 0.0;
+    double relayed = 0.0, dropped = 0.0, superseded = 0.0;
     std::vector<double> baseline = tessera::bot::UdpEchoBaseline(5000);
     for (auto _ : state) {
         Store store(dir.string());
@@ -115,6 +117,8 @@ void BM_RelayLoad(benchmark::State& state) {
         options.port = net.Port();
         options.count = bots;
         options.world = "LOAD";
+        options.worlds = worlds;
+        options.coalescedReceive = coalescedReceive;
         options.seconds = 5.0;
         options.moveHz = hz;
         options.quiet = true;
@@ -122,19 +126,23 @@ void BM_RelayLoad(benchmark::State& state) {
         // Logins and joins happen before the walk; only the walk is measured.
         CpuSplit cpuStart, cpuEnd;
         uint64_t relayedStart = 0, relayedEnd = 0, droppedStart = 0, droppedEnd = 0;
+        uint64_t supersededStart = 0, supersededEnd = 0;
         options.onWalkStart = [&] {
             cpuStart = ReadCpuSplit();
             relayedStart = net.RelayedDatagrams();
             droppedStart = net.DroppedDatagrams();
+            supersededStart = net.SupersededDatagrams();
         };
         options.onWalkEnd = [&] {
             cpuEnd = ReadCpuSplit();
             relayedEnd = net.RelayedDatagrams();
             droppedEnd = net.DroppedDatagrams();
+            supersededEnd = net.SupersededDatagrams();
         };
         report = tessera::bot::RunLoad(options);
         relayed = static_cast<double>(relayedEnd - relayedStart);
         dropped = static_cast<double>(droppedEnd - droppedStart);
+        superseded = static_cast<double>(supersededEnd - supersededStart);
         cpu.server = cpuEnd.server - cpuStart.server;
         cpu.relay = cpuEnd.relay - cpuStart.relay;
         cpu.bots = cpuEnd.bots - cpuStart.bots;
@@ -152,14 +160,24 @@ void BM_RelayLoad(benchmark::State& state) {
     state.counters["p50_vs_echo"] = echo50 > 0 ? p50 / echo50 : 0.0;
     state.counters["sent_per_s"] = static_cast<double>(report.sent) / report.seconds;
     state.counters["received_per_s"] = static_cast<double>(report.received) / report.seconds;
-    state.counters["expected_per_s"] = hz * bots * (bots - 1);
+    const double perWorld = static_cast<double>(bots) / worlds;
+    state.counters["expected_per_s"] = hz * bots * (perWorld - 1);
     // Positions that arrived out of those the relay owed: every movement sent
     // goes to the other bots.
     double moves =
         static_cast<double>(report.sentByID[static_cast<int>(tessera::ClientPackets::playerMovement)]);
     double positions =
         static_cast<double>(report.receivedByID[static_cast<int>(tessera::ServerPackets::playerPosition)]);
-    state.counters["received_pct"] = moves > 0 && bots > 1 ? 100.0 * positions / (moves * (bots - 1)) : 0.0;
+    state.counters["received_pct"] =
+        moves > 0 && perWorld > 1 ? 100.0 * positions / (moves * (perWorld - 1)) : 0.0;
+    // Of the positions owed: those that arrived, those a newer position of
+    // the same player replaced while the receiver's queue was behind (state,
+    // so not lost), and the rest, lost on the way.
+    const double owed = static_cast<double>(report.positionsExpected);
+    const double delivered = static_cast<double>(report.relayLatencies.size());
+    state.counters["delivered_pct"] = owed > 0 ? 100.0 * delivered / owed : 0.0;
+    state.counters["superseded_pct"] = owed > 0 ? 100.0 * superseded / owed : 0.0;
+    state.counters["lost_pct"] = owed > 0 ? 100.0 * std::max(0.0, owed - delivered - superseded) / owed : 0.0;
     double seconds = report.seconds > 0 ? report.seconds : 1.0;
     // Handed to the kernel by the relay threads (0 when the game thread sends).
     state.counters["relayed_per_s"] = relayed / seconds;
@@ -176,10 +194,10 @@ BENCHMARK(BM_UdpEchoBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 // sends every relay on the game thread, the way the server did before it had
 // relay threads.
 BENCHMARK(BM_RelayLoad)
-    ->ArgNames({"bots", "hz", "relay_threads"})
-    ->ArgsProduct({{20}, {60}, {0, 4}})
-    ->ArgsProduct({{200}, {2}, {0, 4}})
-    ->ArgsProduct({{200}, {60}, {0, 2, 4}})
+    ->ArgNames({"bots", "hz", "worlds", "relay_threads", "gro"})
+    ->ArgsProduct({{20}, {60}, {1}, {0, 4}, {0}})
+    ->ArgsProduct({{200}, {2}, {1}, {0, 4}, {0}})
+    ->ArgsProduct({{200}, {60}, {1, 10}, {0, 4}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -62,13 +62,13 @@ void GameServer::ToWorld(const LoadedWorld& lw, const Frame& f, int except) {
     }
 }
 
-void GameServer::ToWorldUdp(const LoadedWorld& lw, const Frame& f, int except) {
+void GameServer::ToWorldUdp(const LoadedWorld& lw, const Frame& f, int owner) {
     std::vector<int>& ids = udpRecipients;
     ids.clear();
     for (int id : lw.players) {
-        if (id != except) ids.push_back(id);
+        if (id != owner) ids.push_back(id);
     }
-    transport.SendUdpToMany(ids, f);
+    transport.SendUdpState(ids, owner, f);
 }
 
 GameServer::Client* GameServer::Find(int clientID) {

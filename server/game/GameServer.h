@@ -150,7 +150,7 @@ private:
             double at = -1.0;
         } refused;
         RateLimiter castLimit{1.0, 3};
-        bool lineShown = false;  // the others were told of a line and not yet of its end
+        bool lineShown = false;     // the others were told of a line and not yet of its end
         double lureNoticeAt = 0.0;  // earliest next "come back later" line of a lure box
     };
     struct LoadedWorld {
@@ -362,7 +362,9 @@ private:
     static Frame Seal(Packet& p);
     void ToClient(int clientID, const Frame& f);
     void ToWorld(const LoadedWorld& lw, const Frame& f, int except = 0);
-    void ToWorldUdp(const LoadedWorld& lw, const Frame& f, int except);
+    // A state of the player `owner` (its position) to everyone else in the
+    // world; a newer one may replace it at a receiver that is behind.
+    void ToWorldUdp(const LoadedWorld& lw, const Frame& f, int owner);
     Frame SpawnFrame(const Client& c);
     Frame EditFrame(const World& world, int layer, int x, int y, int puncher);
 

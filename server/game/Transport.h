@@ -27,6 +27,13 @@ public:
         for (int id : clientIDs)
             SendUdp(id, frame);
     }
+    // A state of the client `ownerID` (a position): like SendUdpToMany, but a
+    // receiver whose queue is behind may get only the newest of the states
+    // the owner sent meanwhile.
+    virtual void SendUdpState(const std::vector<int>& clientIDs, int ownerID, const Frame& frame) {
+        (void)ownerID;
+        SendUdpToMany(clientIDs, frame);
+    }
     virtual void Close(int clientID) = 0;
     // Runs `work` off the game thread (slow password hashing), then `done` on it.
     virtual void RunBlocking(std::function<void()> work, std::function<void()> done) = 0;

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "server/game/GameServer.h"
 #include "server/net/DatagramBatch.h"
+#include "server/net/RelayQueue.h"
 #include "server/net/RelaySender.h"
 
 namespace tessera::server {
@@ -142,6 +143,7 @@ struct NetServer::Impl {
         // Set once the connection is ending: it neither reads nor sends again.
         bool closed = false;
         bool hasUdp = false;
+        int slot = -1;          // its receiver and state-owner slot in `relayQueue`
         bool loggedIn = false;  // latched: once seen logged in, never counted as unlogged again
         Clock::time_point connectedAt;
         Clock::time_point lastHeard;
@@ -219,6 +221,13 @@ struct NetServer::Impl {
         udp.open(address.is_v6() ? asio::ip::udp::v6() : asio::ip::udp::v4());
         udp.bind(asio::ip::udp::endpoint(address, port));
         udp.non_blocking(true);
+        // Movements pile up while a turn sends its relays; the system's
+        // default buffer holds only a few hundred small datagrams, and what
+        // overflows it is lost before the game sees it. Best effort: the
+        // system caps both sizes.
+        std::error_code ignored;
+        udp.set_option(asio::socket_base::receive_buffer_size(kDatagramBufferBytes), ignored);
+        udp.set_option(asio::socket_base::send_buffer_size(kDatagramBufferBytes), ignored);
     }
 
     void Accept() {
@@ -246,6 +255,7 @@ struct NetServer::Impl {
             int id = nextID++;
             auto session = std::make_shared<Session>(*this, std::move(socket), id);
             session->peer = peer;
+            session->slot = relayQueue.AddReceiver();
             sessions[id] = session;
             byAddress[peer.address()].push_back(id);
             sessionCount = sessions.size();
@@ -280,7 +290,28 @@ struct NetServer::Impl {
         udp.async_receive_from(asio::buffer(datagram), sender, [this](std::error_code ec, size_t n) {
             if (ec == asio::error::operation_aborted) return;
             if (!ec) OnDatagram(n);
+            // What else already waits is taken in the same turn, so the relays
+            // it causes leave together in one flush; the bound leaves streams
+            // and timers their turn under a flood.
+            for (int i = 0; i < kDatagramsPerTurn && !stopping; ++i) {
+                std::error_code more;
+                size_t m = udp.receive_from(asio::buffer(datagram), sender, 0, more);
+                if (more) break;
+                OnDatagram(m);
+            }
             Receive();
+        });
+    }
+    static constexpr int kDatagramsPerTurn = 512;
+    static constexpr int kDatagramBufferBytes = 4 << 20;
+
+    // Relays queued during a turn leave once it ends, together.
+    void QueueFlush() {
+        if (flushPosted) return;
+        flushPosted = true;
+        asio::post(io, [this] {
+            flushPosted = false;
+            if (!stopping) relayQueue.Flush(udp.native_handle());
         });
     }
 
@@ -301,6 +332,7 @@ struct NetServer::Impl {
             if (!s.hasUdp && sender.address() == s.peer.address() && sender.port() == s.peer.port()) {
                 s.hasUdp = true;
                 s.udpEndpoint = sender;
+                relayQueue.SetEndpoint(s.slot, sender);
                 s.lastHeard = Clock::now();
             }
             return;
@@ -329,6 +361,7 @@ struct NetServer::Impl {
             if (byIt->second.empty()) byAddress.erase(byIt);
         }
         session->Shut();
+        relayQueue.RemoveReceiver(session->slot);
         game->OnDisconnect(id);
     }
 
@@ -435,8 +468,9 @@ struct NetServer::Impl {
     std::unordered_map<asio::ip::address, std::vector<int>> byAddress;  // session ids per peer address
     // Declared after `udp`, so its threads end before the socket closes.
     std::unique_ptr<RelaySender> relay;
-    std::vector<OutgoingDatagram> outgoing;  // reused by relays sent on the game thread
-    std::vector<asio::ip::udp::endpoint> outgoingTargets;
+    // Relays sent by the game thread itself (without relay threads).
+    RelayQueue relayQueue;
+    bool flushPosted = false;
     GameServer* game = nullptr;
     int nextID = 1;
     bool stopping = false;
@@ -493,17 +527,25 @@ void NetServer::SendUdp(int clientID, const Frame& frame) {
         impl->relay->Commit();
         return;
     }
-    // Positions are sent many times a second and a stale one is worthless, so
-    // a datagram that cannot leave at once is dropped rather than queued.
-    std::error_code ignored;
-    impl->udp.send_to(asio::buffer(*frame), s.udpEndpoint, 0, ignored);
+    impl->relayQueue.Begin(frame);
+    impl->relayQueue.Add(s.slot);
+    impl->QueueFlush();
 }
 
 void NetServer::SendUdpToMany(const std::vector<int>& clientIDs, const Frame& frame) {
+    SendUdpState(clientIDs, -1, frame);
+}
+
+void NetServer::SendUdpState(const std::vector<int>& clientIDs, int ownerID, const Frame& frame) {
     RelaySender* relay = impl->relay.get();
-    auto& targets = impl->outgoingTargets;
-    targets.clear();
-    if (relay) relay->Begin(frame);
+    int key = RelayQueue::kEvent;
+    if (relay) {
+        relay->Begin(frame);
+    } else {
+        auto owner = ownerID >= 0 ? impl->sessions.find(ownerID) : impl->sessions.end();
+        if (owner != impl->sessions.end()) key = owner->second->slot;
+        impl->relayQueue.Begin(frame, key);
+    }
     for (int id : clientIDs) {
         auto it = impl->sessions.find(id);
         if (it == impl->sessions.end()) continue;
@@ -517,18 +559,14 @@ void NetServer::SendUdpToMany(const std::vector<int>& clientIDs, const Frame& fr
         } else if (relay) {
             relay->Add(id, s.udpEndpoint);
         } else {
-            targets.push_back(s.udpEndpoint);
+            impl->relayQueue.Add(s.slot);
         }
     }
     if (relay) {
         relay->Commit();
         return;
     }
-    auto& outgoing = impl->outgoing;
-    outgoing.clear();
-    for (const auto& target : targets)
-        outgoing.push_back(OutgoingDatagram{frame->data(), frame->size(), &target});
-    SendDatagrams(impl->udp.native_handle(), outgoing);
+    impl->QueueFlush();
 }
 
 size_t NetServer::Sessions() const {
@@ -536,11 +574,15 @@ size_t NetServer::Sessions() const {
 }
 
 uint64_t NetServer::RelayedDatagrams() const {
-    return impl->relay ? impl->relay->Sent() : 0;
+    return (impl->relay ? impl->relay->Sent() : 0) + impl->relayQueue.Sent();
 }
 
 uint64_t NetServer::DroppedDatagrams() const {
-    return impl->relay ? impl->relay->Dropped() : 0;
+    return (impl->relay ? impl->relay->Dropped() : 0) + impl->relayQueue.Lost();
+}
+
+uint64_t NetServer::SupersededDatagrams() const {
+    return impl->relayQueue.Superseded();
 }
 
 void NetServer::Close(int clientID) {

@@ -47,10 +47,14 @@ struct NetConfig {
 };
 
 // The sockets: one TCP acceptor and one UDP socket on the same port, served
-// by one game thread that also runs every game rule. Relayed datagrams leave
-// the same socket from relay sender threads (see RelaySender), which get
-// copies of the recipients' addresses and never touch game state. Owns the
-// game's Transport side; the game itself is attached with Attach().
+// by one game thread that also runs every game rule. Without relay threads,
+// the datagrams the game relays during one turn of that thread (the movements
+// that waited on the socket, and what they caused) are queued per receiver
+// and leave together when the turn ends (see RelayQueue). With them, relayed
+// datagrams leave the same socket from relay sender threads (see
+// RelaySender), which get copies of the recipients' addresses and never touch
+// game state. Owns the game's Transport side; the game itself is attached
+// with Attach().
 class NetServer : public Transport {
 public:
     // Binds both sockets; throws std::system_error when the port is taken.
@@ -69,11 +73,14 @@ public:
     void SendTcp(int clientID, const Frame& frame) override;
     void SendUdp(int clientID, const Frame& frame) override;
     void SendUdpToMany(const std::vector<int>& clientIDs, const Frame& frame) override;
+    void SendUdpState(const std::vector<int>& clientIDs, int ownerID, const Frame& frame) override;
     void Close(int clientID) override;
-    // Relayed datagrams the relay threads handed to the kernel, and those
-    // they dropped; both zero without relay threads. Any thread may ask.
+    // Relayed datagrams handed to the kernel, those dropped (a full queue or
+    // a refusal), and the states a newer one of the same owner replaced
+    // before they left (only without relay threads). Any thread may ask.
     uint64_t RelayedDatagrams() const;
     uint64_t DroppedDatagrams() const;
+    uint64_t SupersededDatagrams() const;
     void RunBlocking(std::function<void()> work, std::function<void()> done) override;
 
     static constexpr int32_t kMaxClientFrame = 16 * 1024;

@@ -1,6 +1,13 @@
 #include "tools/bot/BotClient.h"
 
+#include <netinet/in.h>
+#include <netinet/udp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 
@@ -23,7 +30,7 @@ std::chrono::steady_clock::time_point Deadline(double seconds) {
 }  // namespace
 
 BotClient::BotClient(asio::io_context& io_)
-    : io(io_), tcp(io_), udp(io_), readBuffer(65536), datagram(65536) {}
+    : io(io_), tcp(io_), udp(io_), readBuffer(65536), datagram(kDatagramBatch * kDatagramSlot) {}
 
 BotClient::~BotClient() {
     {
@@ -64,6 +71,10 @@ void BotClient::Connect(const std::string& host, uint16_t port, double timeoutSe
                         const std::string& localAddress) {
     auto address = asio::ip::make_address(host);
     BindPortPair(address, localAddress);
+    // A swarm's sockets each get a burst of relays at once; the system's
+    // default buffer holds only a few hundred small datagrams.
+    std::error_code ignored;
+    udp.set_option(asio::socket_base::receive_buffer_size(kReceiveBufferBytes), ignored);
     tcp.connect(asio::ip::tcp::endpoint(address, port));
     tcp.set_option(asio::ip::tcp::no_delay(true));
     serverUdp = asio::ip::udp::endpoint(address, port);
@@ -154,6 +165,14 @@ void BotClient::SendUdpRaw(std::vector<uint8_t> bytes) {
         io, [this, shared] { udp.async_send(asio::buffer(*shared), [shared](std::error_code, size_t) {}); });
 }
 
+void BotClient::SendUdpNow(Packet& p) {
+    if (p.Length() > 0) p.WriteLength();
+    p.InsertInt(myId);
+    const std::vector<uint8_t> bytes = p.ToArray();
+    // A full send buffer loses the datagram, as the network would.
+    (void)::send(udp.native_handle(), bytes.data(), bytes.size(), MSG_DONTWAIT);
+}
+
 void BotClient::SendUdpFromStranger(std::vector<uint8_t> bytes) {
     asio::ip::udp::socket stranger(io);
     stranger.open(asio::ip::udp::v4());
@@ -196,24 +215,87 @@ void BotClient::StartRead() {
 
 void BotClient::StartUdpReceive() {
     Begin();
-    udp.async_receive(asio::buffer(datagram), [this](std::error_code ec, size_t n) {
+    udp.async_wait(asio::ip::udp::socket::wait_read, [this](std::error_code ec) {
         if (ec == asio::error::operation_aborted || !udp.is_open()) {
             End();
             return;
         }
-        if (!ec && n >= 8) {
-            int32_t length = ReadLE(datagram.data());
-            if (length >= 4 && static_cast<size_t>(length) <= n - 4) {
-                BotMessage message;
-                message.id = ReadLE(datagram.data() + 4);
-                message.body.assign(datagram.begin() + 8, datagram.begin() + 4 + length);
-                message.udp = true;
-                Deliver(std::move(message));
-            }
-        }
+        if (!ec) ReceiveDatagrams();
         StartUdpReceive();
         End();
     });
+}
+
+// Takes what waits on the socket in batches of one system call each and hands
+// it over under one lock per batch. A few batches per wake-up at most, so
+// the other clients on this io thread get their turn.
+void BotClient::ReceiveDatagrams() {
+    const int fd = udp.native_handle();
+    std::array<mmsghdr, kDatagramBatch> headers{};
+    std::array<iovec, kDatagramBatch> vectors{};
+    std::array<std::array<char, CMSG_SPACE(sizeof(int))>, kDatagramBatch> controls{};
+    for (int round = 0; round < 4; ++round) {
+        for (size_t i = 0; i < kDatagramBatch; ++i) {
+            vectors[i].iov_base = datagram.data() + i * slotBytes;
+            vectors[i].iov_len = slotBytes;
+            headers[i].msg_hdr = msghdr{};
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+            if (coalesced) {
+                headers[i].msg_hdr.msg_control = controls[i].data();
+                headers[i].msg_hdr.msg_controllen = controls[i].size();
+            }
+        }
+        int got = ::recvmmsg(fd, headers.data(), kDatagramBatch, MSG_DONTWAIT, nullptr);
+        if (got <= 0) return;
+        std::lock_guard lock(mutex);
+        for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
+            msghdr& h = headers[i].msg_hdr;
+            if (h.msg_flags & MSG_TRUNC) continue;
+            const uint8_t* data = datagram.data() + i * slotBytes;
+            const size_t n = headers[i].msg_len;
+            // Datagrams the kernel left joined arrive as one buffer with
+            // their common size; each is cut off and read on its own.
+            size_t segment = n;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&h); coalesced && c; c = CMSG_NXTHDR(&h, c)) {
+                if (c->cmsg_level != SOL_UDP || c->cmsg_type != UDP_GRO) continue;
+                int size = 0;
+                std::memcpy(&size, CMSG_DATA(c), sizeof size);
+                if (size > 0) segment = static_cast<size_t>(size);
+            }
+            for (size_t at = 0; at < n; at += segment)
+                TakeDatagram(data + at, std::min(segment, n - at));
+        }
+        if (!onMessage) changed.notify_all();
+        if (static_cast<size_t>(got) < kDatagramBatch) return;
+    }
+}
+
+// One datagram: int length, then the body. Called with `mutex` held.
+void BotClient::TakeDatagram(const uint8_t* data, size_t n) {
+    if (n < 8) return;
+    const int32_t length = ReadLE(data);
+    if (length < 4 || static_cast<size_t>(length) > n - 4) return;
+    // With a handler one message is reused, so a swarm's receive side
+    // allocates nothing per datagram.
+    BotMessage& message = onMessage ? scratch : inbox.emplace_back();
+    message.id = ReadLE(data + 4);
+    message.body.assign(data + 8, data + 4 + length);
+    message.udp = true;
+    if (onMessage) onMessage(message);
+}
+
+bool BotClient::ReceiveCoalesced() {
+#if defined(UDP_GRO)
+    int on = 1;
+    if (::setsockopt(udp.native_handle(), SOL_UDP, UDP_GRO, &on, sizeof on) != 0) return false;
+    coalesced = true;
+    slotBytes = kCoalescedSlot;
+    datagram.assign(kDatagramBatch * slotBytes, 0);
+    return true;
+#else
+    return false;
+#endif
 }
 
 void BotClient::SetHandler(std::function<void(const BotMessage&)> handler) {

@@ -40,6 +40,12 @@ public:
                  const std::string& localAddress = "");
     // Opens the datagram socket on the stream's local port and registers it.
     void OpenUdp();
+    // Lets the kernel hand over a run of equal datagrams from one send as one
+    // buffer (UDP_GRO), which is cut back into the same datagrams here: on
+    // loopback that moves the splitting out of the sender's system calls, as
+    // a network card's segmentation would. Call after Connect and before
+    // OpenUdp; false where the system lacks it.
+    bool ReceiveCoalesced();
     void Close();
 
     // Sends `p` (a body starting with its identifier) framed for TCP or UDP.
@@ -49,6 +55,9 @@ public:
     void SendUdpRaw(std::vector<uint8_t> bytes);
     // Sends a datagram from a fresh socket, as a stranger would.
     void SendUdpFromStranger(std::vector<uint8_t> bytes);
+    // Sends the datagram at once from the calling thread instead of through
+    // the io thread: for one sending thread, only while the client is open.
+    void SendUdpNow(Packet& p);
 
     // Removes and returns the first received message with `id`, waiting up
     // to the timeout for it; messages with other ids stay queued.
@@ -75,6 +84,7 @@ private:
     void BindPortPair(const asio::ip::address& server, const std::string& localAddress);
     void StartRead();
     void StartUdpReceive();
+    void ReceiveDatagrams();
     void Deliver(BotMessage message);
     void WriteNext();
 
@@ -84,7 +94,15 @@ private:
     asio::ip::udp::endpoint serverUdp;
     std::vector<uint8_t> readBuffer;
     std::vector<uint8_t> pending;
-    std::vector<uint8_t> datagram;
+    void TakeDatagram(const uint8_t* data, size_t n);
+    static constexpr size_t kDatagramBatch = 32;
+    static constexpr size_t kDatagramSlot = 2048;
+    static constexpr size_t kCoalescedSlot = 16384;
+    static constexpr int kReceiveBufferBytes = 1 << 20;
+    size_t slotBytes = kDatagramSlot;
+    bool coalesced = false;
+    std::vector<uint8_t> datagram;  // kDatagramBatch slots of slotBytes
+    BotMessage scratch;             // the message handed to `onMessage`
     asio::ip::udp::endpoint datagramSender;
     std::deque<std::vector<uint8_t>> writes;
 

@@ -29,6 +29,7 @@ constexpr int kSlots = 512;
 
 struct Walker {
     std::unique_ptr<BotClient> client;
+    size_t world = 0;
     float baseX = 0.0f;
     float baseY = 0.0f;
     int seq = 0;
@@ -68,6 +69,11 @@ LoadReport RunLoad(const LoadOptions& options) {
     for (auto& context : contexts)
         ioThreads.emplace_back([&context] { context->run(); });
     std::vector<Walker> walkers(static_cast<size_t>(options.count));
+    const size_t worldCount = static_cast<size_t>(std::max(1, options.worlds));
+    auto worldName = [&](size_t world) {
+        return worldCount == 1 ? options.world : fmt::format("{}{}", options.world, world);
+    };
+    std::vector<long long> joinedIn(worldCount, 0);
     std::map<int, size_t> byPlayerID;
     std::mutex statsMutex;
     auto start = Clock::now();
@@ -85,6 +91,7 @@ LoadReport RunLoad(const LoadOptions& options) {
             continue;
         }
         ++report.connected;
+        if (options.coalescedReceive) w.client->ReceiveCoalesced();
         w.client->OpenUdp();
         std::string name = fmt::format("{}{}", options.namePrefix, i);
         int code = w.client->Auth(name, options.password, true);
@@ -96,11 +103,19 @@ LoadReport RunLoad(const LoadOptions& options) {
             w.client.reset();
             continue;
         }
-        w.client->RequestWorld(options.world);
+        w.world = static_cast<size_t>(i) % worldCount;
+        w.client->RequestWorld(worldName(w.world));
         auto data = w.client->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0);
-        if (!data) continue;
-        // Our own spawn tells where we stand.
-        for (int tries = 0; tries < 64; ++tries) {
+        if (!data) {
+            fmt::print(stderr, "bot {}: no world data\n", i);
+            w.client.reset();
+            continue;
+        }
+        // Our own spawn tells where we stand; the spawns of everyone already
+        // in the world may come first, however many they are. A bot that
+        // never hears it would walk from a wrong place, so it stays out.
+        bool spawned = false;
+        while (!spawned) {
             auto spawn = w.client->WaitFor(static_cast<int>(ServerPackets::spawnPlayer), 5.0);
             if (!spawn) break;
             Packet p = spawn->Open();
@@ -112,20 +127,31 @@ LoadReport RunLoad(const LoadOptions& options) {
             engine::Vector2 pos = p.ReadVector2();
             w.baseX = std::floor(pos.x);
             w.baseY = pos.y;
-            break;
+            spawned = true;
+        }
+        if (!spawned) {
+            fmt::print(stderr, "bot {}: no spawn in world {}\n", i, worldName(w.world));
+            w.client.reset();
+            continue;
         }
         byPlayerID[w.client->myId] = static_cast<size_t>(i);
         ++report.joined;
+        ++joinedIn[w.world];
         w.client->Drain();
     }
     if (!options.quiet)
-        fmt::print("{} bots connected, {} in world {}\n", report.connected, report.joined, options.world);
+        fmt::print("{} bots connected, {} in {} world{} {}\n", report.connected, report.joined, worldCount,
+                   worldCount == 1 ? "" : "s from", worldName(0));
 
     // From here on every message is counted as it arrives, on the io thread.
     if (options.onWalkStart) options.onWalkStart();
     auto runStart = Clock::now();
     for (auto& w : walkers) {
         if (!w.client) continue;
+        // Every other bot of the world, 60 times a second, for the whole walk.
+        w.latencies.reserve(static_cast<size_t>(
+            std::min(1e7, options.moveHz * (options.seconds + 1.0) *
+                              static_cast<double>(std::max<long long>(0, joinedIn[w.world] - 1)))));
         w.client->SetHandler([&, self = &w](const BotMessage& m) {
             ++self->received;
             ++self->receivedByID[m.id];
@@ -154,7 +180,6 @@ LoadReport RunLoad(const LoadOptions& options) {
     // A jump lifts the bot for this long; its movements carry the height.
     constexpr double kHopSeconds = 0.4;
     double hopUntil = -1.0;
-    long long inWorld = report.joined;
     auto sendEdit = [&](int itemID, engine::Vector2 point) {
         for (auto& w : walkers) {
             if (!w.client || w.client->IsClosed()) continue;
@@ -182,12 +207,12 @@ LoadReport RunLoad(const LoadOptions& options) {
             p.Write(engine::Vector3(w.baseX + static_cast<float>(slot) / 1024.0f, w.baseY + lift, 0.0f));
             {
                 std::lock_guard lock(statsMutex);
-                report.positionsExpected += std::max<long long>(0, inWorld - 1);
+                report.positionsExpected += std::max<long long>(0, joinedIn[w.world] - 1);
                 w.sentAt[static_cast<size_t>(slot)].store(Since(runStart), std::memory_order_relaxed);
                 ++report.sent;
                 ++report.sentByID[static_cast<int>(ClientPackets::playerMovement)];
             }
-            w.client->SendUdp(p);
+            w.client->SendUdpNow(p);
         }
         if (now >= nextChat) {
             nextChat += chatStep;

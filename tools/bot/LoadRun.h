@@ -13,6 +13,9 @@ struct LoadOptions {
     uint16_t port = 26950;
     int count = 1;
     std::string world = "BOTWORLD";
+    // Above 1 the bots are dealt round over this many worlds, named after
+    // `world` with the world's number appended (BOTWORLD0, BOTWORLD1, ...).
+    int worlds = 1;
     double seconds = 10.0;
     double moveHz = 10.0;
     double chatHz = 0.0;
@@ -23,7 +26,10 @@ struct LoadOptions {
     std::string namePrefix = "bot";
     std::string password = "bot-password";
     bool quiet = false;
-    int ioThreads = 1;  // receiving threads shared by the bots
+    int ioThreads = 4;  // receiving threads shared by the bots
+    // The bots take relays that left the server as one segmented send as one
+    // buffer (see BotClient::ReceiveCoalesced).
+    bool coalescedReceive = false;
     // Called just before the bots start walking and just after they stop.
     std::function<void()> onWalkStart, onWalkEnd;
 };
@@ -37,7 +43,7 @@ struct LoadReport {
     std::map<int, long long> receivedByID;
     std::vector<double> relayLatencies;  // seconds, movement sent to position seen
     // Movements that should have reached another bot: each sent movement
-    // counts once for every other bot in the world at the time.
+    // counts once for every other bot in its world.
     long long positionsExpected = 0;
     double seconds = 0.0;
 
@@ -46,8 +52,8 @@ struct LoadReport {
     double DeliveredFraction() const;
 };
 
-// Logs in `count` bots (registering them when needed), puts them into one
-// world, walks them over UDP and chats and punches at the given rates.
+// Logs in `count` bots (registering them when needed), puts them into their
+// worlds, walks them over UDP and chats and punches at the given rates.
 LoadReport RunLoad(const LoadOptions& options);
 // Loopback UDP round trips of 28-byte datagrams, in seconds, for comparison.
 std::vector<double> UdpEchoBaseline(int samples);

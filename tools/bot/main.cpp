@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     app.add_option("--port", port, "server game port")->check(CLI::Range(1, 65535));
     app.add_option("--count", options.count, "number of bots")->check(CLI::Range(1, 1000));
     app.add_option("--world", options.world, "world to join");
+    app.add_option("--worlds", options.worlds, "spread the bots over N worlds, WORLD0 ... WORLD<N-1>")
+        ->check(CLI::Range(1, 100));
     app.add_option("--seconds", options.seconds, "how long to walk")->check(CLI::Range(0.0, 3600.0));
     app.add_option("--move-hz", options.moveHz, "movement messages per bot per second");
     app.add_option("--chat-hz", options.chatHz, "chat lines per bot per second");
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     app.add_option("--password", options.password, "password of every bot account");
     app.add_option("--io-threads", options.ioThreads, "receiving threads for all bots")
         ->check(CLI::Range(1, 64));
+    app.add_flag("--coalesced-receive", options.coalescedReceive,
+                 "take a segmented send of relays as one buffer and split it in the bot (UDP_GRO)");
     app.add_flag("--baseline", baseline, "also measure a loopback UDP echo for comparison");
     CLI11_PARSE(app, argc, argv);
     options.port = static_cast<uint16_t>(port);
