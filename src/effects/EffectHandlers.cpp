@@ -12,6 +12,51 @@ namespace tessera::ClientHandle {
 
 using effects::Sane;
 
+namespace {
+
+using AtPoint = void (*)(engine::Vector2);
+using AlongPath = void (*)(engine::Vector2, engine::Vector2);
+using OwnedPath = void (*)(engine::Vector2, engine::Vector2, int);
+
+// Every field is read before any is judged, so a short message throws the
+// same way whether or not its points are sane.
+void SpawnAt(Packet& _packet, AtPoint spawn) {
+    const engine::Vector2 at = _packet.ReadVector2();
+    if (Sane(at)) spawn(at);
+}
+
+void SpawnAlong(Packet& _packet, AlongPath spawn) {
+    const engine::Vector2 origin = _packet.ReadVector2();
+    const engine::Vector2 target = _packet.ReadVector2();
+    if (Sane(origin) && Sane(target)) spawn(origin, target);
+}
+
+void SpawnOwned(Packet& _packet, OwnedPath spawn) {
+    const engine::Vector2 origin = _packet.ReadVector2();
+    const engine::Vector2 target = _packet.ReadVector2();
+    const int owner = _packet.ReadInt();
+    if (Sane(origin) && Sane(target)) spawn(origin, target, owner);
+}
+
+// An aura puff: the idle look while standing, the trail while moving.
+void SpawnAura(Packet& _packet, AtPoint idle, AtPoint trail) {
+    const engine::Vector2 at = _packet.ReadVector2();
+    const bool isTrail = _packet.ReadBool();
+    if (Sane(at)) (isTrail ? trail : idle)(at);
+}
+
+// A pair of wings plays the puff at each wing, or at neither when one is off.
+void SpawnWings(Packet& _packet, AtPoint idle, AtPoint trail) {
+    const engine::Vector2 left = _packet.ReadVector2();
+    const engine::Vector2 right = _packet.ReadVector2();
+    const bool isTrail = _packet.ReadBool();
+    if (!Sane(left) || !Sane(right)) return;
+    for (engine::Vector2 at : {left, right})
+        (isTrail ? trail : idle)(at);
+}
+
+}  // namespace
+
 void GoldParticleEffect(Packet& _packet) {
     const engine::Vector2 click = _packet.ReadVector2();
     const int id = _packet.ReadInt();
@@ -27,117 +72,67 @@ void GoldParticleEffect(Packet& _packet) {
 }
 
 void GoldTrailEffect(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    if (Sane(at)) GoldTrailSystem::Spawn(at);
+    SpawnAt(_packet, GoldTrailSystem::Spawn);
 }
 
 void DeepseaEffect(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    const bool isTrail = _packet.ReadBool();
-    if (!Sane(at)) return;
-    if (isTrail)
-        DeepseaParticleSystem::SpawnTrail(at);
-    else
-        DeepseaParticleSystem::SpawnIdle(at);
+    SpawnAura(_packet, DeepseaParticleSystem::SpawnIdle, DeepseaParticleSystem::SpawnTrail);
 }
 
 void FlameEffect(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    const bool isTrail = _packet.ReadBool();
-    if (!Sane(at)) return;
-    if (isTrail)
-        FlameParticleSystem::SpawnTrail(at);
-    else
-        FlameParticleSystem::SpawnIdle(at);
+    SpawnAura(_packet, FlameParticleSystem::SpawnIdle, FlameParticleSystem::SpawnTrail);
 }
 
 void TridentThrow(Packet& _packet) {
-    const engine::Vector2 origin = _packet.ReadVector2();
-    const engine::Vector2 target = _packet.ReadVector2();
-    if (Sane(origin) && Sane(target)) TridentProjectile::Spawn(origin, target);
+    SpawnAlong(_packet, TridentProjectile::Spawn);
 }
 
 void ColossalSlam(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    if (Sane(at)) ColossalSwordProjectile::Spawn(at);
+    SpawnAt(_packet, ColossalSwordProjectile::Spawn);
 }
 
 void GoldenBolt(Packet& _packet) {
-    const engine::Vector2 origin = _packet.ReadVector2();
-    const engine::Vector2 target = _packet.ReadVector2();
-    const int owner = _packet.ReadInt();
-    if (Sane(origin) && Sane(target)) GoldenBoltProjectile::Spawn(origin, target, owner);
+    SpawnOwned(_packet, GoldenBoltProjectile::Spawn);
 }
 
 void PhoenixSickle(Packet& _packet) {
-    const engine::Vector2 origin = _packet.ReadVector2();
-    const engine::Vector2 target = _packet.ReadVector2();
-    const int owner = _packet.ReadInt();
-    if (Sane(origin) && Sane(target)) PhoenixSickleProjectile::Spawn(origin, target, owner);
+    SpawnOwned(_packet, PhoenixSickleProjectile::Spawn);
 }
 
 void VoidScythe(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    if (Sane(at)) VoidScytheProjectile::Spawn(at);
+    SpawnAt(_packet, VoidScytheProjectile::Spawn);
 }
 
 void FlameSword(Packet& _packet) {
-    const engine::Vector2 origin = _packet.ReadVector2();
-    const engine::Vector2 target = _packet.ReadVector2();
-    if (Sane(origin) && Sane(target)) FlameSwordProjectile::Spawn(origin, target);
+    SpawnAlong(_packet, FlameSwordProjectile::Spawn);
 }
 
 void CelestialWing(Packet& _packet) {
-    const engine::Vector2 left = _packet.ReadVector2();
-    const engine::Vector2 right = _packet.ReadVector2();
-    const bool isTrail = _packet.ReadBool();
-    if (!Sane(left) || !Sane(right)) return;
-    for (engine::Vector2 at : {left, right}) {
-        if (isTrail)
-            CelestialWingSystem::SpawnTrail(at);
-        else
-            CelestialWingSystem::SpawnIdle(at);
-    }
+    SpawnWings(_packet, CelestialWingSystem::SpawnIdle, CelestialWingSystem::SpawnTrail);
 }
 
 void LightningBullet(Packet& _packet) {
-    const engine::Vector2 origin = _packet.ReadVector2();
-    const engine::Vector2 target = _packet.ReadVector2();
-    if (Sane(origin) && Sane(target)) LightningBulletProjectile::Spawn(origin, target);
+    SpawnAlong(_packet, LightningBulletProjectile::Spawn);
 }
 
 void LightningTrail(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    if (Sane(at)) LightningBulletProjectile::SpawnTrailEffect(at);
+    SpawnAt(_packet, LightningBulletProjectile::SpawnTrailEffect);
 }
 
 void CyberSword(Packet& _packet) {
-    const engine::Vector2 origin = _packet.ReadVector2();
-    const engine::Vector2 target = _packet.ReadVector2();
-    if (Sane(origin) && Sane(target)) CyberSwordEffect::Spawn(origin, target);
+    SpawnAlong(_packet, CyberSwordEffect::Spawn);
 }
 
 void CometScythe(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    if (Sane(at)) CometScytheEffect::Spawn(at);
+    SpawnAt(_packet, CometScytheEffect::Spawn);
 }
 
 void LegendaryWing(Packet& _packet) {
-    const engine::Vector2 left = _packet.ReadVector2();
-    const engine::Vector2 right = _packet.ReadVector2();
-    const bool isTrail = _packet.ReadBool();
-    if (!Sane(left) || !Sane(right)) return;
-    for (engine::Vector2 at : {left, right}) {
-        if (isTrail)
-            LegendaryWingSystem::SpawnTrail(at);
-        else
-            LegendaryWingSystem::SpawnIdle(at);
-    }
+    SpawnWings(_packet, LegendaryWingSystem::SpawnIdle, LegendaryWingSystem::SpawnTrail);
 }
 
 void ThorHammer(Packet& _packet) {
-    const engine::Vector2 at = _packet.ReadVector2();
-    if (Sane(at)) ThorHammerEffect::Spawn(at);
+    SpawnAt(_packet, ThorHammerEffect::Spawn);
 }
 
 }  // namespace tessera::ClientHandle
