@@ -15,24 +15,68 @@ RectTransform* ScrollRect::View() const {
     return RectTransform::Of(gameObject());
 }
 
+namespace {
+
+Transform::Affine LocalMatrix(const Transform* t) {
+    const float rad = t->localEulerZ() * Mathf::Deg2Rad;
+    const float cs = t->localEulerZ() != 0.0f ? std::cos(rad) : 1.0f;
+    const float sn = t->localEulerZ() != 0.0f ? std::sin(rad) : 0.0f;
+    const Vector3 p = t->localPosition(), s = t->localScale();
+    Transform::Affine m;
+    m.a = cs * s.x;
+    m.b = sn * s.x;
+    m.c = -sn * s.y;
+    m.d = cs * s.y;
+    m.tx = p.x;
+    m.ty = p.y;
+    return m;
+}
+
+// From `t`'s space to `ancestor`'s through the local transforms between them
+// only, so it stays exact while the ancestor or anything above it is scaled
+// to nothing (a panel popping in or out): inverting that world matrix would
+// turn the content's place into garbage. False when `ancestor` is not above `t`.
+bool ToAncestor(const Transform* t, const Transform* ancestor, Transform::Affine& m) {
+    m = Transform::Affine{};
+    for (; t != nullptr; t = t->parent()) {
+        if (t == ancestor) return true;
+        m = LocalMatrix(t) * m;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ScrollRect::Bounds(Rect& view, Rect& bounds) const {
     RectTransform* v = View();
     RectTransform* c = content.Get();
     if (!v || !c) return false;
     view = v->rect();
-    Vector2 corners[4];
-    c->GetWorldCorners(corners);
-    const Transform* vt = v->transform();
+    const Rect r = c->rect();
+    Vector2 corners[4] = {
+        {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    Transform::Affine toView;
+    if (ToAncestor(c->transform(), v->transform(), toView)) {
+        for (Vector2& p : corners)
+            p = toView.Apply(p);
+    } else {
+        const Transform::Affine& world = v->transform()->worldMatrix();
+        if (std::abs(world.Determinant()) <= 1e-12f) return false;
+        c->GetWorldCorners(corners);
+        const Transform::Affine fromWorld = world.Inverse();
+        for (Vector2& p : corners)
+            p = fromWorld.Apply(p);
+    }
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (Vector2 w : corners) {
-        Vector2 p = vt->InverseTransformPoint(w);
+    for (Vector2 p : corners) {
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     }
     bounds = Rect(x0, y0, x1 - x0, y1 - y0);
-    return std::isfinite(x0) && std::isfinite(y0);
+    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x1 >= x0 &&
+           y1 >= y0;
 }
 
 float ScrollRect::UnitsPerPixel() const {

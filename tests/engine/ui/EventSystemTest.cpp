@@ -210,6 +210,42 @@ TEST_F(EventSystemTest, DraggingScrollsAndCancelsTheClickUnderneath) {
     EXPECT_TRUE(HitNames(960, 300).empty());
 }
 
+// A panel popping in and out scales its whole tree through (and to) zero; the
+// view must hold its place meanwhile, whatever the canvas scale.
+TEST_F(EventSystemTest, AScrollViewKeepsItsPlaceWhileItsPanelScalesThroughZero) {
+    SetScreen(1280, 720);
+    auto* panel = Rect("Panel", {300, 40}, {640, 660});
+    auto* view = Box("View", {0, 0}, {600, 470}, panel->transform());
+    auto* scroll = view->gameObject()->AddComponent<engine::ScrollRect>();
+    scroll->horizontal = false;
+    auto* content = engine::CreateUIRect("Content", view->transform());
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 1605});
+    scroll->content = content;
+    scene.Step();
+    struct Case {
+        const char* what;
+        float offset;  // canvas units scrolled down from the top
+    };
+    for (const Case& c :
+         {Case{"at the top", 0.0f}, Case{"part way", 405.0f}, Case{"at the bottom", 1135.0f}}) {
+        SCOPED_TRACE(c.what);
+        content->SetAnchoredPosition({0, c.offset});
+        scene.Step();
+        ASSERT_NEAR(content->anchoredPosition().y, c.offset, 0.01f);
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            for (float s : {0.0f, 1e-4f, 0.02f, 0.3f, 0.8f, 1.01f, 1.0f, 0.6f, 0.1f, 0.0f}) {
+                panel->transform()->SetLocalScale({s, s, 1.0f});
+                scene.Step();
+            }
+        }
+        panel->transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
+        scene.Step();
+        EXPECT_NEAR(content->anchoredPosition().y, c.offset, 0.01f);
+    }
+}
+
 TEST_F(EventSystemTest, SliderFollowsThePointer) {
     auto* track = Box("Slider", {0, 0}, {400, 40});
     auto* slider = track->gameObject()->AddComponent<engine::Slider>();
