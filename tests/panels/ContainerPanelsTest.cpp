@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "InventoryFixture.h"
+#include "PanelFixture.h"
 #include "engine/ui/InputField.h"
 #include "net/ClientSend.h"
 #include "net/ConnectionHooks.h"
@@ -26,40 +25,18 @@
 namespace tessera::test {
 namespace {
 
-// One recorded request: its identifier, the tile and the ints after it.
-struct Request {
-    int32_t id = 0;
-    float x = 0, y = 0;
-    std::vector<int32_t> ints;
-};
+using Request = PanelRequest;
 
 constexpr engine::Vector2 kTile{12, 7};
 constexpr engine::Vector2 kOtherTile{13, 7};
 
-class ContainerPanelsTest : public InventoryFixture {
+class ContainerPanelsTest : public PanelFixture {
 protected:
-    bool Connects() const override { return true; }
-
     // The panel requests the client sent since connecting, in order.
     std::vector<Request> Requests() const {
-        std::vector<Request> out;
-        for (const Bytes& f : peer.Frames()) {
-            if (f.size() < 12) continue;
-            Request r;
-            std::memcpy(&r.id, f.data(), 4);
-            const bool panel =
-                (r.id >= 60 && r.id <= 64) || (r.id >= 70 && r.id <= 75) || (r.id >= 82 && r.id <= 85);
-            if (!panel) continue;
-            std::memcpy(&r.x, f.data() + 4, 4);
-            std::memcpy(&r.y, f.data() + 8, 4);
-            for (size_t at = 12; at + 4 <= f.size(); at += 4) {
-                int32_t v = 0;
-                std::memcpy(&v, f.data() + at, 4);
-                r.ints.push_back(v);
-            }
-            out.push_back(r);
-        }
-        return out;
+        return RequestsWhere([](int32_t id) {
+            return (id >= 60 && id <= 64) || (id >= 70 && id <= 75) || (id >= 82 && id <= 85);
+        });
     }
     std::vector<Request> RequestsOf(ClientPackets id) const {
         std::vector<Request> out;
@@ -67,37 +44,6 @@ protected:
             if (r.id == static_cast<int32_t>(id)) out.push_back(r);
         return out;
     }
-    // Waits until a marker sent after everything else has arrived.
-    void Flush() {
-        const size_t n = peer.Frames().size();
-        ClientSend::ButtonClick(-99);
-        ASSERT_TRUE(peer.WaitForFrameFrom(n, [](const ScriptedPeer::Bytes& f) {
-            return FrameStartsWith(f, static_cast<int32_t>(ClientPackets::buttonClick), -99);
-        }));
-    }
-    // The bodies of the notifications shown now, oldest first.
-    std::vector<std::string> Notices() const {
-        std::vector<std::string> out;
-        engine::Transform* root = ui->transform();
-        for (int i = 0; i < root->childCount(); ++i) {
-            auto* go = root->GetChild(i)->gameObject();
-            if (go->IsPendingDestroy()) continue;
-            if (auto* view = go->GetComponent<NotificationView>()) {
-                EXPECT_EQ(view->title->text(), "<color=red>Error");
-                out.push_back(view->body->text());
-            }
-        }
-        return out;
-    }
-    static void Press(const engine::Ref<engine::Button>& button) {
-        ASSERT_NE(button.Get(), nullptr);
-        button->onClick.Invoke();
-    }
-    static void Type(const engine::Ref<engine::InputField>& field, const std::string& text) {
-        ASSERT_NE(field.Get(), nullptr);
-        field->SetText(text);
-    }
-    static bool Shown(const engine::Ref<engine::GameObject>& obj) { return obj.Get() && obj->activeSelf(); }
     static bool Pictured(const engine::Ref<engine::Image>& icon) {
         return icon.Get() && icon->sprite != nullptr && icon->color.a == 1.0f;
     }

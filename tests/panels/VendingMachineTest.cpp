@@ -4,11 +4,10 @@
 // inventory's picked-item routing and the closing paths.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "InventoryFixture.h"
+#include "PanelFixture.h"
 #include "engine/ui/InputField.h"
 #include "net/ClientSend.h"
 #include "net/ConnectionHooks.h"
@@ -22,21 +21,15 @@
 namespace tessera::test {
 namespace {
 
-struct Request {
-    int32_t id = 0;
-    float x = 0, y = 0;
-    std::vector<int32_t> ints;
-};
+using Request = PanelRequest;
 
 constexpr engine::Vector2 kTile{12, 7};
 constexpr engine::Vector2 kOtherTile{13, 7};
 
-class VendingMachineTest : public InventoryFixture {
+class VendingMachineTest : public PanelFixture {
 protected:
-    bool Connects() const override { return true; }
-
     void SetUp() override {
-        InventoryFixture::SetUp();
+        PanelFixture::SetUp();
         vm = VendingMachineUI::instance;
         ASSERT_NE(vm, nullptr);
         // The scene fills every field the panel uses.
@@ -79,56 +72,7 @@ protected:
 
     // The vending requests (55 to 58 and 69) the client sent, in order.
     std::vector<Request> Requests() const {
-        std::vector<Request> out;
-        for (const Bytes& f : peer.Frames()) {
-            if (f.size() < 12) continue;
-            Request r;
-            std::memcpy(&r.id, f.data(), 4);
-            if (!((r.id >= 55 && r.id <= 58) || r.id == 69)) continue;
-            std::memcpy(&r.x, f.data() + 4, 4);
-            std::memcpy(&r.y, f.data() + 8, 4);
-            for (size_t at = 12; at + 4 <= f.size(); at += 4) {
-                int32_t v = 0;
-                std::memcpy(&v, f.data() + at, 4);
-                r.ints.push_back(v);
-            }
-            out.push_back(r);
-        }
-        return out;
-    }
-    // Waits until a marker sent after everything else has arrived.
-    void Flush() {
-        const size_t n = peer.Frames().size();
-        ClientSend::ButtonClick(-99);
-        ASSERT_TRUE(peer.WaitForFrameFrom(n, [](const ScriptedPeer::Bytes& f) {
-            return FrameStartsWith(f, static_cast<int32_t>(ClientPackets::buttonClick), -99);
-        }));
-    }
-    std::vector<std::string> Notices() const {
-        std::vector<std::string> out;
-        engine::Transform* root = ui->transform();
-        for (int i = 0; i < root->childCount(); ++i) {
-            auto* go = root->GetChild(i)->gameObject();
-            if (go->IsPendingDestroy()) continue;
-            if (auto* view = go->GetComponent<NotificationView>()) {
-                EXPECT_EQ(view->title->text(), "<color=red>Error");
-                out.push_back(view->body->text());
-            }
-        }
-        return out;
-    }
-    static void Press(const engine::Ref<engine::Button>& button) {
-        ASSERT_NE(button.Get(), nullptr);
-        button->onClick.Invoke();
-    }
-    static void Type(const engine::Ref<engine::InputField>& field, const std::string& text) {
-        ASSERT_NE(field.Get(), nullptr);
-        field->SetText(text);
-    }
-    static bool Shown(const engine::Ref<engine::GameObject>& obj) { return obj.Get() && obj->activeSelf(); }
-    template <typename T>
-    static bool Shown(const engine::Ref<T>& c) {
-        return c.Get() && c->gameObject()->activeSelf();
+        return RequestsWhere([](int32_t id) { return (id >= 55 && id <= 58) || id == 69; });
     }
     // Exactly the named view of the five is shown.
     void ExpectOnly(const engine::Ref<engine::GameObject>& view) const {
