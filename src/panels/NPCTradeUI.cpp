@@ -60,15 +60,8 @@ void NPCTradeUI::ClosePanel() {
 }
 
 void NPCTradeUI::RefreshTradeList() {
-    // A destroyed card leaves at the end of the frame; hidden now, it takes
-    // no place in the layout below.
-    for (const auto& card : spawnedCards) {
-        if (engine::GameObject* go = card.Get()) {
-            go->SetActive(false);
-            engine::Destroy(go);
-        }
-    }
-    spawnedCards.clear();
+    // Hidden at once, the old cards take no place in the layout below.
+    PanelCommon::DestroyAll(spawnedCards);
     engine::Transform* content = tradeListContent.Get();
     if (content == nullptr || !tradeCardTemplate) return;
     const auto trades = ClientNPCData::trades;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "engine/core/Scene.h"
 #include "game/GameManager.h"
 #include "ui/UIController.h"
 
@@ -77,6 +78,16 @@ void SetIcon(const engine::Ref<engine::Image>& icon, std::shared_ptr<engine::Spr
     const bool shown = sprite != nullptr;
     image->sprite = std::move(sprite);
     image->color = engine::Color(1, 1, 1, shown ? 1.0f : 0.0f);
+}
+
+void DestroyAll(std::vector<engine::Ref<engine::GameObject>>& objects) {
+    for (const auto& object : objects) {
+        if (engine::GameObject* go = object.Get()) {
+            go->SetActive(false);
+            engine::Destroy(go);
+        }
+    }
+    objects.clear();
 }
 
 }  // namespace tessera::PanelCommon

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/Sprite.h"
@@ -43,6 +45,11 @@ void ClearInput(const engine::Ref<engine::InputField>& input);
 std::string InputText(const engine::Ref<engine::InputField>& input);
 // Shows `sprite` at full opacity, or no picture at opacity 0 when null.
 void SetIcon(const engine::Ref<engine::Image>& icon, std::shared_ptr<engine::Sprite> sprite);
+
+// Destroys every object of the list and empties it. A destroyed object
+// leaves at the end of the frame; hidden now, it takes no place in a layout
+// rebuilt before then.
+void DestroyAll(std::vector<engine::Ref<engine::GameObject>>& objects);
 
 }  // namespace PanelCommon
 

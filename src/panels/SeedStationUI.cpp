@@ -119,15 +119,7 @@ void SeedStationUI::ClosePanel() {
 }
 
 void SeedStationUI::BuildRows() {
-    // A destroyed row leaves at the end of the frame; hidden now, it takes no
-    // place in the column.
-    for (const auto& row : rows) {
-        if (engine::GameObject* go = row.Get()) {
-            go->SetActive(false);
-            engine::Destroy(go);
-        }
-    }
-    rows.clear();
+    PanelCommon::DestroyAll(rows);
     if (content.Get() == nullptr) return;
     const auto trades = SeedStationData::trades;
     for (size_t i = 0; i < trades.size(); ++i)
