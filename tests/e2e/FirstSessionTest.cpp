@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "OnScreenSession.h"
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
@@ -32,19 +33,11 @@ using ::tessera::test::FreePort;
 using ::tessera::test::Process;
 using ::tessera::test::WithDir;
 
-// Times are the client's own clock. The layout is the 1280 × 720 one: the
-// camera keeps the player at the centre, a tile is 120 pixels wide. The
-// in-game menu's buttons are clicked by name.
-constexpr const char* kScript = R"(at 1.0 click 640 626
-at 1.5 click 640 307
-at 1.6 type WALKER
-at 1.8 click 640 371
-at 1.9 type secret123
-at 2.1 click 640 435
-at 2.2 type walker@example.com
-at 2.4 click 640 512
-at 4.5 click 426 317
-at 7.0 screenshot {dir}/1-entered.png
+// After WALKER registers and enters the popular world. Times are the
+// client's own clock. The layout is the 1280 × 720 one: the camera keeps the
+// player at the centre, a tile is 120 pixels wide. The in-game menu's buttons
+// are clicked by name.
+constexpr const char* kScript = R"(at 7.0 screenshot {dir}/1-entered.png
 at 7.2 key down D
 at 8.0 key up D
 at 8.5 screenshot {dir}/2-walked.png
@@ -94,7 +87,7 @@ at 31.0 screenshot {dir}/10-harbor.png
 constexpr int kGrassSeed = 287;
 
 std::string Script(const fs::path& out) {
-    std::string script = WithDir(kScript, out.string());
+    std::string script = WithDir(RegisterAndEnter("WALKER") + kScript, out.string());
     // Empties the world name field, whatever it kept: Backspace presses a
     // frame apart, just after the click that focused it.
     for (size_t at; (at = script.find("{clear}")) != std::string::npos;) {
@@ -126,33 +119,16 @@ TEST(FirstSession, WalkBreakPickUpPlantChatAndChangeWorldsSeenByAnotherPlayer) {
     fs::remove_all(out);
     fs::create_directories(out / "data");
     const uint16_t port = FreePort(), http = FreePort();
-    Process server({TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                    std::to_string(http), "--bind", "127.0.0.1", "--public-host", "127.0.0.1", "--data-dir",
-                    (out / "data").string(), "--assets", TESSERA_ASSETS_DIR, "--fast-hash"},
-                   (out / "server.log").string());
+    Process server(ServerCommand(port, http, out / "data"), (out / "server.log").string());
 
     ClientThread io;
     BotClient watcher(io.io);
-    ASSERT_TRUE(ConnectWhenListening(watcher, port));
-    watcher.OpenUdp();
-    ASSERT_EQ(watcher.Auth("watcher", "pw-watcher", false), 0);
-    watcher.RequestWorld("START");
-    ASSERT_TRUE(watcher.WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
+    ASSERT_NO_FATAL_FAILURE(EnterStart(watcher, port, "watcher", "pw-watcher", false));
 
     std::ofstream(out / "session.script") << Script(out);
-    Process client(
-        {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
-         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "31.5",
-         "--input-script", (out / "session.script").string(), "--log-file", (out / "client.log").string()},
-        (out / "client.out").string());
+    Process client(ClientCommand(port, out, out / "session.script", "31.5"), (out / "client.out").string());
     std::vector<BotMessage> seen;
-    int exitCode = -1;
-    const auto start = std::chrono::steady_clock::now();
-    while (exitCode < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(150)) {
-        for (auto& m : watcher.Drain())
-            seen.push_back(std::move(m));
-        exitCode = client.Wait(0.05);
-    }
+    const int exitCode = WatchUntilExit(client, watcher, seen, std::chrono::seconds(150));
     ASSERT_EQ(exitCode, 0) << "see " << (out / "client.log");
     for (auto& m : watcher.Drain())
         seen.push_back(std::move(m));

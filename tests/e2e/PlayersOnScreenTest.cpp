@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "OnScreenSession.h"
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
@@ -34,18 +35,9 @@ using ::tessera::test::FreePort;
 using ::tessera::test::Process;
 using ::tessera::test::WithDir;
 
-// Register (the login screen's layout at 1280 × 720), enter the popular
-// world, then walk right, jump, and walk back left.
-constexpr const char* kScript = R"(at 1.0 click 640 626
-at 1.5 click 640 307
-at 1.6 type WALKER
-at 1.8 click 640 371
-at 1.9 type secret123
-at 2.1 click 640 435
-at 2.2 type walker@example.com
-at 2.4 click 640 512
-at 4.5 click 426 317
-at 8.0 screenshot {dir}/entered.png
+// After WALKER registers and enters the popular world: walk right, jump,
+// and walk back left.
+constexpr const char* kScript = R"(at 8.0 screenshot {dir}/entered.png
 at 8.2 key down D
 at 9.5 screenshot {dir}/walking.png
 at 10.5 key up D
@@ -62,36 +54,16 @@ TEST(PlayersOnScreen, ABotAndTheRealClientSeeEachOtherWalkJumpAndAnimate) {
     fs::remove_all(out);
     fs::create_directories(out / "data");
     const uint16_t port = FreePort(), http = FreePort();
-    Process server({TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                    std::to_string(http), "--bind", "127.0.0.1", "--public-host", "127.0.0.1", "--data-dir",
-                    (out / "data").string(), "--assets", TESSERA_ASSETS_DIR, "--fast-hash"},
-                   (out / "server.log").string());
+    Process server(ServerCommand(port, http, out / "data"), (out / "server.log").string());
 
     ClientThread io;
     BotClient watcher(io.io);
-    ASSERT_TRUE(ConnectWhenListening(watcher, port));
-    watcher.OpenUdp();
-    ASSERT_EQ(watcher.Auth("watcher", "password-watcher", false), 0);
-    watcher.RequestWorld("START");
-    ASSERT_TRUE(watcher.WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
     engine::Vector2 door;
-    while (auto spawn = watcher.WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
-        Packet p = spawn->Open();
-        if (p.ReadInt() != watcher.myId) continue;
-        p.ReadString();
-        p.ReadInt();
-        p.ReadString();
-        door = p.ReadVector2();
-        break;
-    }
+    ASSERT_NO_FATAL_FAILURE(EnterStart(watcher, port, "watcher", "password-watcher", false, &door));
 
-    std::string script = WithDir(kScript, out.string());
+    std::string script = WithDir(RegisterAndEnter("WALKER") + kScript, out.string());
     std::ofstream(out / "walk.script") << script;
-    Process client(
-        {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
-         (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--seconds", "15",
-         "--input-script", (out / "walk.script").string(), "--log-file", (out / "client.log").string()},
-        (out / "client.out").string());
+    Process client(ClientCommand(port, out, out / "walk.script", "15"), (out / "client.out").string());
 
     // The bot paces beside the door meanwhile, walking, so the client has a
     // moving, animated remote player to draw.
@@ -100,9 +72,7 @@ TEST(PlayersOnScreen, ABotAndTheRealClientSeeEachOtherWalkJumpAndAnimate) {
     int exitCode = -1;
     for (int tick = 0; exitCode < 0; ++tick) {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(40)) break;
-        Packet move(ClientPackets::playerMovement);
-        move.Write(engine::Vector3(door.x - 2.0f + 1.5f * std::sin(tick * 0.05f), door.y, 0.0f));
-        watcher.SendUdp(move);
+        MoveTo(watcher, {door.x - 2.0f + 1.5f * std::sin(tick * 0.05f), door.y});
         if (tick % 40 == 0) {
             Packet anim(ClientPackets::changeAnimation);
             anim.Write(static_cast<int32_t>(tick % 80 == 0 ? 1 : 0));

@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "OnScreenSession.h"
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
@@ -44,32 +45,11 @@ using ::tessera::test::FreePort;
 using ::tessera::test::Process;
 using ::tessera::test::WithDir;
 
-// Where `item`'s cell of the open inventory panel is at 1280 x 720, as
-// "x y": held items are shown in id order, four to a row, in cells of 135
-// reference units from the panel's first cell.
-std::string SlotPoint(const Inventory& held, int item) {
-    const float scale = 1280.0f / 1920.0f;
-    int index = 0;
-    for (const auto& [id, count] : held.Counts())
-        if (id < item && count > 0) ++index;
-    return std::to_string(static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale)) + " " +
-           std::to_string(static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale));
-}
-
-// At 1280 x 720: register, enter the popular world, place the selected block
-// (the first held, dirt) on the empty tile left of the door, open the
-// inventory, its info panel and the drop dialog, type 5 after the 0, confirm,
-// then walk right over the pickup.
-constexpr const char* kScript = R"(at 1.0 click 640 626
-at 1.5 click 640 307
-at 1.6 type HOLDER
-at 1.8 click 640 371
-at 1.9 type secret123
-at 2.1 click 640 435
-at 2.2 type holder@example.com
-at 2.4 click 640 512
-at 4.5 click 426 317
-at 8.0 screenshot {dir}/entered.png
+// At 1280 x 720, after HOLDER registers and enters the popular world: place
+// the selected block (the first held, dirt) on the empty tile left of the
+// door, open the inventory, its info panel and the drop dialog, type 5 after
+// the 0, confirm, then walk right over the pickup.
+constexpr const char* kScript = R"(at 8.0 screenshot {dir}/entered.png
 at 8.3 click 520 363
 at 8.8 click 852 663
 at 9.6 screenshot {dir}/inventory.png
@@ -97,36 +77,16 @@ protected:
         if (seed) seed(out / "data");
         LaunchServer("server.log");
         watcher = std::make_unique<BotClient>(io.io);
-        ASSERT_TRUE(ConnectWhenListening(*watcher));
-        watcher->OpenUdp();
-        ASSERT_EQ(watcher->Auth("watcher", "password-watcher", false), 0);
-        watcher->RequestWorld("START");
-        ASSERT_TRUE(watcher->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
-        while (auto spawn = watcher->WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
-            Packet p = spawn->Open();
-            if (p.ReadInt() != watcher->myId) continue;
-            p.ReadString();
-            p.ReadInt();
-            p.ReadString();
-            door = p.ReadVector2();
-            break;
-        }
+        ASSERT_NO_FATAL_FAILURE(EnterStart(*watcher, port, "watcher", "password-watcher", false, &door));
         // The watcher steps away from the door, out of the client's way.
-        Packet away(ClientPackets::playerMovement);
-        away.Write(engine::Vector3(door.x - 3.0f, door.y, 0.0f));
-        watcher->SendUdp(away);
+        MoveTo(*watcher, {door.x - 3.0f, door.y});
     }
 
     // Starts the server program on the fixture's data folder at a fresh port.
     void LaunchServer(const std::string& log) {
         port = FreePort();
         const uint16_t http = FreePort();
-        server = std::make_unique<Process>(
-            std::vector<std::string>{TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                                     std::to_string(http), "--bind", "127.0.0.1", "--public-host",
-                                     "127.0.0.1", "--data-dir", (out / "data").string(), "--assets",
-                                     TESSERA_ASSETS_DIR, "--fast-hash"},
-            (out / log).string());
+        server = std::make_unique<Process>(ServerCommand(port, http, out / "data"), (out / log).string());
     }
 
     // Connects once the server accepts, for up to ten seconds.
@@ -137,20 +97,10 @@ protected:
     std::vector<BotMessage> RunClient(std::string script, int seconds) {
         script = WithDir(std::move(script), out.string());
         std::ofstream(out / "client.script") << script;
-        Process client({TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port),
-                        "--config-dir", (out / "config").string(), "--assets", TESSERA_ASSETS_DIR,
-                        "--headless", "--seconds", std::to_string(seconds), "--input-script",
-                        (out / "client.script").string(), "--log-file", (out / "client.log").string()},
+        Process client(ClientCommand(port, out, out / "client.script", std::to_string(seconds)),
                        (out / "client.out").string());
         std::vector<BotMessage> seen;
-        const auto start = std::chrono::steady_clock::now();
-        int exitCode = -1;
-        while (exitCode < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
-            for (auto& m : watcher->Drain())
-                seen.push_back(std::move(m));
-            exitCode = client.Wait(0.05);
-        }
-        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(WatchUntilExit(client, *watcher, seen, std::chrono::seconds(40)), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         for (auto& m : watcher->Drain())
             seen.push_back(std::move(m));
@@ -158,8 +108,7 @@ protected:
     }
 
     void ExpectShots(std::initializer_list<const char*> shots) const {
-        for (const char* shot : shots)
-            EXPECT_GT(fs::exists(out / shot) ? fs::file_size(out / shot) : 0u, 10000u) << shot;
+        server::test::ExpectShots(out, shots);
     }
 
     fs::path out;
@@ -172,7 +121,7 @@ protected:
 
 TEST_F(ItemsOnScreen, PlaceDropAndCollectAgainstTheRealServer) {
     Start("items");
-    const std::vector<BotMessage> seen = RunClient(kScript, 14);
+    const std::vector<BotMessage> seen = RunClient(RegisterAndEnter("HOLDER") + kScript, 14);
     int placed = -1;
     int dropID = -1, dropItem = -1, dropCount = 0;
     bool collected = false;
@@ -208,35 +157,16 @@ TEST_F(ItemsOnScreen, WearingACostumeIsSeenByAnotherPlayer) {
     held.Set(*hair, 1);
     Start("wear", [&](const fs::path& data) {
         Store store(data.string());
-        AccountRecord account;
-        account.name = "WEARER";
-        account.email = "wearer@example.com";
-        account.passwordHash = PasswordHash::Hash("secret123", PasswordHash::Cost::Minimum);
-        account.inventory = held.StorageJson();
-        ASSERT_TRUE(store.CreateAccount(account));
+        CreatePlayer(store, "WEARER", "wearer@example.com", held);
     });
-    // The hair's slot: held items are shown in id order, four to a row, in
-    // cells of 135 reference units from the panel's first cell.
-    int index = 0;
-    for (const auto& [id, count] : held.Counts())
-        if (id < *hair && count > 0) ++index;
-    const float scale = 1280.0f / 1920.0f;
-    const int slotX = static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale);
-    const int slotY = static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale);
-    const std::string script =
-        "at 1.0 click 640 337\n"
-        "at 1.1 type WEARER\n"
-        "at 1.3 click 640 401\n"
-        "at 1.4 type secret123\n"
-        "at 1.6 click 640 477\n"
-        "at 4.0 click 426 317\n"
-        "at 7.5 click 852 663\n"
-        "at 8.3 click " +
-        std::to_string(slotX) + " " + std::to_string(slotY) +
-        "\n"
-        "at 8.6 screenshot {dir}/picked.png\n"
-        "at 8.8 click 1080 543\n"
-        "at 9.6 screenshot {dir}/worn.png\n";
+    const std::string script = LogInAndEnter("WEARER") +
+                               "at 7.5 click 852 663\n"
+                               "at 8.3 click " +
+                               SlotPoint(held, *hair) +
+                               "\n"
+                               "at 8.6 screenshot {dir}/picked.png\n"
+                               "at 8.8 click 1080 543\n"
+                               "at 9.6 screenshot {dir}/worn.png\n";
     const std::vector<BotMessage> seen = RunClient(script, 10);
     int wearer = 0;
     std::vector<std::pair<int, int>> changes;  // item, slot
@@ -274,41 +204,30 @@ TEST_F(ItemsOnScreen, CraftingAtAPlacedTableAgainstTheRealServer) {
         held.Set(id, 1);
     Start("craft", [&](const fs::path& data) {
         Store store(data.string());
-        AccountRecord account;
-        account.name = "CRAFTER";
-        account.email = "crafter@example.com";
-        account.passwordHash = PasswordHash::Hash("secret123", PasswordHash::Cost::Minimum);
-        account.inventory = held.StorageJson();
-        ASSERT_TRUE(store.CreateAccount(account));
+        CreatePlayer(store, "CRAFTER", "crafter@example.com", held);
     });
     auto slot = [&](int item) { return SlotPoint(held, item); };
     // Enter, open the inventory, select the table and place it left of the
     // door, take the wrench from the quickbar and use it on the table, then
     // pick the ore and the coal and press Craft.
-    const std::string script =
-        "at 1.0 click 640 337\n"
-        "at 1.1 type CRAFTER\n"
-        "at 1.3 click 640 401\n"
-        "at 1.4 type secret123\n"
-        "at 1.6 click 640 477\n"
-        "at 4.0 click 426 317\n"
-        "at 7.5 click 852 663\n"
-        "at 8.3 click " +
-        slot(*table) +
-        "\n"
-        "at 8.8 click 520 363\n"
-        "at 9.6 click 601 667\n"
-        "at 10.0 click 520 363\n"
-        "at 10.6 screenshot {dir}/crafting_open.png\n"
-        "at 10.8 click " +
-        slot(*ore) +
-        "\n"
-        "at 11.1 click " +
-        slot(*coal) +
-        "\n"
-        "at 11.4 screenshot {dir}/crafting_filled.png\n"
-        "at 11.6 click 290 436\n"
-        "at 12.4 screenshot {dir}/crafting_done.png\n";
+    const std::string script = LogInAndEnter("CRAFTER") +
+                               "at 7.5 click 852 663\n"
+                               "at 8.3 click " +
+                               slot(*table) +
+                               "\n"
+                               "at 8.8 click 520 363\n"
+                               "at 9.6 click 601 667\n"
+                               "at 10.0 click 520 363\n"
+                               "at 10.6 screenshot {dir}/crafting_open.png\n"
+                               "at 10.8 click " +
+                               slot(*ore) +
+                               "\n"
+                               "at 11.1 click " +
+                               slot(*coal) +
+                               "\n"
+                               "at 11.4 screenshot {dir}/crafting_filled.png\n"
+                               "at 11.6 click 290 436\n"
+                               "at 12.4 screenshot {dir}/crafting_done.png\n";
     const std::vector<BotMessage> seen = RunClient(script, 13);
     bool placed = false;
     for (const BotMessage& m : seen) {
@@ -361,22 +280,13 @@ TEST_F(ItemsOnScreen, ATradeWithABotSwapsTheOfferAndIsStored) {
             bot->Send(accept);
         }
     });
-    const std::string script =
-        "at 1.0 click 640 626\n"
-        "at 1.5 click 640 307\n"
-        "at 1.6 type TRADER\n"
-        "at 1.8 click 640 371\n"
-        "at 1.9 type secret123\n"
-        "at 2.1 click 640 435\n"
-        "at 2.2 type trader@example.com\n"
-        "at 2.4 click 640 512\n"
-        "at 4.5 click 426 317\n"
-        "at 8.0 key press Return\n"
-        "at 8.3 type /trade watcher\n"
-        "at 8.6 key press Return\n"
-        "at 10.0 screenshot {dir}/trade_open.png\n"
-        "at 10.3 click 532 553\n"
-        "at 11.5 screenshot {dir}/trade_done.png\n";
+    const std::string script = RegisterAndEnter("TRADER") +
+                               "at 8.0 key press Return\n"
+                               "at 8.3 type /trade watcher\n"
+                               "at 8.6 key press Return\n"
+                               "at 10.0 screenshot {dir}/trade_open.png\n"
+                               "at 10.3 click 532 553\n"
+                               "at 11.5 screenshot {dir}/trade_done.png\n";
     RunClient(script, 13);
     watcher->SetHandler(nullptr);
     bool closed = false;
@@ -419,9 +329,7 @@ TEST_F(ItemsOnScreen, ADoublePressTradeSwapsBothOffersAndSurvivesARestart) {
     ASSERT_GE(starter.Count(stone), 3);
     // The watcher stands on the empty tile left of the door, where the
     // client's view shows it at a fixed point.
-    Packet step(ClientPackets::playerMovement);
-    step.Write(engine::Vector3(door.x - 1.0f, door.y, 0.0f));
-    watcher->SendUdp(step);
+    MoveTo(*watcher, {door.x - 1.0f, door.y});
 
     std::mutex mutex;
     bool askedBack = false, accepted = false;
@@ -457,34 +365,25 @@ TEST_F(ItemsOnScreen, ADoublePressTradeSwapsBothOffersAndSurvivesARestart) {
             bot->Send(accept);
         }
     });
-    const std::string script =
-        "at 1.0 click 640 626\n"
-        "at 1.5 click 640 307\n"
-        "at 1.6 type SWAPPER\n"
-        "at 1.8 click 640 371\n"
-        "at 1.9 type secret123\n"
-        "at 2.1 click 640 435\n"
-        "at 2.2 type swapper@example.com\n"
-        "at 2.4 click 640 512\n"
-        "at 4.5 click 426 317\n"
-        "at 7.6 click 520 363\n"
-        "at 7.7 click 520 363\n"
-        "at 8.2 screenshot {dir}/player_menu.png\n"
-        "at 8.4 click 640 493\n"
-        "at 9.3 screenshot {dir}/trade_open.png\n"
-        "at 9.5 click 852 663\n"
-        "at 10.1 screenshot {dir}/trade_inventory.png\n"
-        "at 10.3 click " +
-        SlotPoint(starter, offered) +
-        "\n"
-        "at 10.8 click 700 380\n"
-        "at 10.9 type 5\n"
-        "at 11.1 screenshot {dir}/trade_amount.png\n"
-        "at 11.2 click 553 453\n"
-        "at 11.8 click 852 663\n"
-        "at 12.3 screenshot {dir}/trade_offers.png\n"
-        "at 12.5 click 532 553\n"
-        "at 13.3 screenshot {dir}/trade_done.png\n";
+    const std::string script = RegisterAndEnter("SWAPPER") +
+                               "at 7.6 click 520 363\n"
+                               "at 7.7 click 520 363\n"
+                               "at 8.2 screenshot {dir}/player_menu.png\n"
+                               "at 8.4 click 640 493\n"
+                               "at 9.3 screenshot {dir}/trade_open.png\n"
+                               "at 9.5 click 852 663\n"
+                               "at 10.1 screenshot {dir}/trade_inventory.png\n"
+                               "at 10.3 click " +
+                               SlotPoint(starter, offered) +
+                               "\n"
+                               "at 10.8 click 700 380\n"
+                               "at 10.9 type 5\n"
+                               "at 11.1 screenshot {dir}/trade_amount.png\n"
+                               "at 11.2 click 553 453\n"
+                               "at 11.8 click 852 663\n"
+                               "at 12.3 screenshot {dir}/trade_offers.png\n"
+                               "at 12.5 click 532 553\n"
+                               "at 13.3 screenshot {dir}/trade_done.png\n";
     const std::vector<BotMessage> seen = RunClient(script, 14);
     watcher->SetHandler(nullptr);
     {

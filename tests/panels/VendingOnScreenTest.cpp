@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "OnScreenSession.h"
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
@@ -67,63 +68,26 @@ protected:
         {
             Store store((out / "data").string());
             for (auto [name, held] : {std::pair{"SELLER", &owner}, std::pair{"BUYER", &buyer}}) {
-                AccountRecord account;
-                account.name = name;
-                account.email = std::string(name) + "@example.com";
-                account.passwordHash = PasswordHash::Hash("secret123", PasswordHash::Cost::Minimum);
-                account.inventory = held->StorageJson();
-                ASSERT_TRUE(store.CreateAccount(account));
+                ASSERT_NO_FATAL_FAILURE(CreatePlayer(store, name, std::string(name) + "@example.com", *held));
             }
         }
         port = FreePort();
         const uint16_t http = FreePort();
-        server = std::make_unique<Process>(
-            std::vector<std::string>{TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                                     std::to_string(http), "--bind", "127.0.0.1", "--public-host",
-                                     "127.0.0.1", "--data-dir", (out / "data").string(), "--assets",
-                                     TESSERA_ASSETS_DIR, "--fast-hash"},
-            (out / "server.log").string());
+        server =
+            std::make_unique<Process>(ServerCommand(port, http, out / "data"), (out / "server.log").string());
         bot = std::make_unique<BotClient>(io.io);
-        ASSERT_TRUE(ConnectWhenListening(*bot, port));
-        bot->OpenUdp();
-        ASSERT_EQ(bot->Auth("BUYER", "secret123", true), 0);
-        bot->RequestWorld("START");
-        ASSERT_TRUE(bot->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
-        while (auto spawn = bot->WaitFor(static_cast<int>(ServerPackets::spawnPlayer))) {
-            Packet p = spawn->Open();
-            if (p.ReadInt() != bot->myId) continue;
-            p.ReadString();
-            p.ReadInt();
-            p.ReadString();
-            door = p.ReadVector2();
-            break;
-        }
+        ASSERT_NO_FATAL_FAILURE(EnterStart(*bot, port, "BUYER", "secret123", true, &door));
         // Out of the client's way, within reach of the tile left of the door.
-        Packet away(ClientPackets::playerMovement);
-        away.Write(engine::Vector3(door.x - 3.0f, door.y, 0.0f));
-        bot->SendUdp(away);
-    }
-
-    // The inventory cell of `item` in the open panel at 1280 x 720: held
-    // items in id order, four to a row, in cells of 135 reference units.
-    std::string SlotPoint(int item) const {
-        const float scale = 1280.0f / 1920.0f;
-        int index = 0;
-        for (const auto& [id, count] : owner.Counts())
-            if (id < item && count > 0) ++index;
-        return std::to_string(static_cast<int>((1170 + 8 + 60 + (index % 4) * 135) * scale)) + " " +
-               std::to_string(static_cast<int>((290 + 8 + 60 + (index / 4) * 135) * scale));
+        MoveTo(*bot, {door.x - 3.0f, door.y});
     }
 
     void RunClient(std::string script, int seconds) {
         script = WithDir(std::move(script), out.string());
         std::ofstream(out / "client.script") << script;
-        Process client(
-            {TESSERA_CLIENT_BINARY, "--server", "127.0.0.1", "--port", std::to_string(port), "--config-dir",
-             (out / "config").string(), "--assets", TESSERA_ASSETS_DIR, "--headless", "--window", "1280x720",
-             "--seconds", std::to_string(seconds), "--input-script", (out / "client.script").string(),
-             "--log-file", (out / "client.log").string()},
-            (out / "client.out").string());
+        std::vector<std::string> command =
+            ClientCommand(port, out, out / "client.script", std::to_string(seconds));
+        command.insert(command.end(), {"--window", "1280x720"});
+        Process client(command, (out / "client.out").string());
         EXPECT_EQ(client.Wait(seconds + 30.0), 0);
     }
 
@@ -175,35 +139,29 @@ TEST_F(VendingOnScreen, AnOwnerListsTenStonesAndABotBuysTwice) {
     // of the door, take the wrench and use it on the machine; in the panel
     // press Add Item, tap the item box, pick the stones, type 10 and 2 and
     // press List Item. After the bot's purchases press Take items.
-    const std::string script =
-        "at 1.0 click 640 337\n"
-        "at 1.1 type SELLER\n"
-        "at 1.3 click 640 401\n"
-        "at 1.4 type secret123\n"
-        "at 1.6 click 640 477\n"
-        "at 4.0 click 426 317\n"
-        "at 7.5 click 852 663\n"
-        "at 8.3 click " +
-        SlotPoint(machine) +
-        "\n"
-        "at 8.8 click 520 363\n"
-        "at 9.6 click 601 667\n"
-        "at 10.0 click 520 363\n"
-        "at 10.7 screenshot {dir}/vending_empty.png\n"
-        "at 10.9 click 353 429\n"
-        "at 11.3 click 287 292\n"
-        "at 11.6 click " +
-        SlotPoint(stone) +
-        "\n"
-        "at 11.9 click 500 259\n"
-        "at 12.0 type 10\n"
-        "at 12.2 click 500 323\n"
-        "at 12.3 type 2\n"
-        "at 12.6 screenshot {dir}/vending_add_item.png\n"
-        "at 12.8 click 353 429\n"
-        "at 14.8 screenshot {dir}/vending_sold.png\n"
-        "at 15.0 click 290 429\n"
-        "at 15.8 screenshot {dir}/vending_collected.png\n";
+    const std::string script = LogInAndEnter("SELLER") +
+                               "at 7.5 click 852 663\n"
+                               "at 8.3 click " +
+                               SlotPoint(owner, machine) +
+                               "\n"
+                               "at 8.8 click 520 363\n"
+                               "at 9.6 click 601 667\n"
+                               "at 10.0 click 520 363\n"
+                               "at 10.7 screenshot {dir}/vending_empty.png\n"
+                               "at 10.9 click 353 429\n"
+                               "at 11.3 click 287 292\n"
+                               "at 11.6 click " +
+                               SlotPoint(owner, stone) +
+                               "\n"
+                               "at 11.9 click 500 259\n"
+                               "at 12.0 type 10\n"
+                               "at 12.2 click 500 323\n"
+                               "at 12.3 type 2\n"
+                               "at 12.6 screenshot {dir}/vending_add_item.png\n"
+                               "at 12.8 click 353 429\n"
+                               "at 14.8 screenshot {dir}/vending_sold.png\n"
+                               "at 15.0 click 290 429\n"
+                               "at 15.8 screenshot {dir}/vending_collected.png\n";
     RunClient(script, 16);
     bot->SetHandler(nullptr);
     {
@@ -224,9 +182,8 @@ TEST_F(VendingOnScreen, AnOwnerListsTenStonesAndABotBuysTwice) {
     EXPECT_EQ(seller.Count(kWorldKey), 2 * kPrice) << "the earnings came back";
     EXPECT_EQ(buyerAfter.Count(stone), 2);
     EXPECT_EQ(buyerAfter.Count(kWorldKey), 5 - 2 * kPrice);
-    for (const char* shot :
-         {"vending_empty.png", "vending_add_item.png", "vending_sold.png", "vending_collected.png"})
-        EXPECT_GT(fs::exists(out / shot) ? fs::file_size(out / shot) : 0u, 10000u) << shot;
+    ExpectShots(out,
+                {"vending_empty.png", "vending_add_item.png", "vending_sold.png", "vending_collected.png"});
 }
 
 }  // namespace
