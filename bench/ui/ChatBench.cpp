@@ -6,46 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/render/Camera.h"
-#include "engine/render/RenderDevice.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/Canvas.h"
-#include "scene/GameScene.h"
-#include "support/TestScene.h"
-#include "ui/CredentialStore.h"
-#include "ui/UIController.h"
-#include "ui/UIHooks.h"
+#include "OffscreenGameScene.h"
 
 namespace tessera {
 namespace {
 
-class NoSecrets final : public CredentialStore::Backend {
-public:
-    bool Available() override { return false; }
-    bool Store(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> Lookup(const std::string&) override { return std::nullopt; }
-};
-
-constexpr double kFrame = 1.0 / 60.0;
-
 void BM_WorldFrameWithBusyChat(benchmark::State& state) {
-    engine::Log::SetStderr(false);
-    engine::Canvas::SetFallbackScreenSize(1280, 720);
-    CredentialStore::SetBackend(std::make_unique<NoSecrets>());
-    UIHooks::Install(nullptr);
-    auto scene = std::make_unique<test::TestScene>();
-    auto device = engine::RenderDevice::CreateOffscreen(1280, 720);
-    engine::RenderSystem::SetOutput(device.get());
-    engine::RenderSystem::Install(scene->engine());
-    engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
-    SceneOptions options;
-    options.connect = false;
-    UIController* ui = BuildGameScene(options);
+    bench::OffscreenGameScene game;
+    UIController* ui = game.ui;
     ui->MenuScreen->SetActive(false);
 
     const long before = state.range(0);
@@ -65,17 +35,13 @@ void BM_WorldFrameWithBusyChat(benchmark::State& state) {
     for (long i = 0; i < before; ++i)
         line();
     for (int i = 0; i < 30; ++i)
-        scene->Step(1, kFrame);
+        game.Step();
     for (auto _ : state) {
         if (chatting) line();
-        scene->Step(1, kFrame);
+        game.Step();
     }
     const std::string& shown = ui->chat->text();
     state.counters["shown_lines"] = static_cast<double>(std::count(shown.begin(), shown.end(), '\n'));
-
-    scene.reset();
-    engine::RenderSystem::SetOutput(nullptr);
-    CredentialStore::SetBackend(nullptr);
 }
 BENCHMARK(BM_WorldFrameWithBusyChat)
     ->Args({0, 1})
