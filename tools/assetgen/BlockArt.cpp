@@ -32,6 +32,25 @@ void Soil(Image& img, const Art& art) {
     }
     const int v = art.IntArg(0);
     const uint32_t seed = SeedOf(art);
+    if (v == 7) {
+        // Snow: soft drifts, pale blue in their hollows, and a glint or two, not a grey speckle.
+        const Rgba hollow = Mix(t.mid, ParseColor("#98b4dc"), 0.45f);
+        for (int band = 0; band < 3; ++band)
+            for (int x = 1; x < 31; ++x) {
+                const float a = x * 0.33f + band * 2.1f + Hash01(band, 1, seed) * 6;
+                const int y = 7 + band * 9 + static_cast<int>(std::lround(std::sin(a) * 1.6f));
+                img.Set(x, y, hollow);
+                img.Set(x, y + 1, Mix(t.mid, hollow, 0.45f));
+                img.Set(x, y - 1, Rgba{255, 255, 255, 255});
+            }
+        for (int k = 0; k < 6; ++k) {
+            Noise n(seed + k);
+            const int x = n.Range(3, 28), y = n.Range(3, 28);
+            img.Set(x, y, Rgba{255, 255, 255, 255});
+            img.Set(x + 1, y + 1, Mix(t.mid, hollow, 0.6f));
+        }
+        return;
+    }
     for (int y = 1; y < 31; ++y)
         for (int x = 1; x < 31; ++x) {
             const float n = Hash01(x / 2, y / 2, seed);
@@ -98,30 +117,26 @@ void Rock(Image& img, const Art& art) {
                 img.FillPolygon({{x, y - 4}, {x + 3, y}, {x, y + 4}, {x - 3, y}}, t.shine);
             }
             break;
-        default: {  // stone: embedded darker stones, a few cracks
-            Noise blobs(seed + 11);
-            for (int b = 0; b < 7; ++b) {
-                const float x = static_cast<float>(blobs.Range(5, 26)),
-                            y = static_cast<float>(blobs.Range(5, 26));
-                const float rx = 2.5f + blobs.Unit() * 2.5f, ry = 1.8f + blobs.Unit() * 1.5f;
-                img.FillEllipse(x, y, rx, ry, t.dark);
-                img.FillEllipse(x - 0.6f, y - 0.6f, rx - 1, ry - 1, Mix(t.mid, t.dark, 0.4f));
-                img.Set(static_cast<int>(x - rx * 0.5f), static_cast<int>(y - ry * 0.7f), t.light);
+        default: {  // stone: a few broad flat facets, each lit on its upper left, and two cracks
+            Noise n(seed + 11);
+            const float facets[][4] = {
+                {9, 8, 6, 4}, {23, 9, 5, 4}, {13, 20, 7, 4}, {25, 23, 4, 3}, {5, 26, 3, 2}};
+            for (const auto& f : facets) {
+                const float x = f[0] + n.Range(-1, 1), y = f[1] + n.Range(-1, 1);
+                img.FillEllipse(x + 1, y + 1, f[2], f[3], t.dark);
+                img.FillEllipse(x - 0.5f, y - 0.5f, f[2], f[3], Mix(t.mid, t.light, 0.7f));
+                img.FillEllipse(x, y, f[2] - 1, f[3] - 1, Mix(t.mid, t.light, 0.3f));
             }
-            Noise n(seed);
-            for (int c = 0; c < 3; ++c) {
-                int x = n.Range(4, 26), y = n.Range(4, 26);
-                for (int s = 0; s < 7; ++s) {
-                    img.Set(x, y, t.dark);
+            for (int c = 0; c < 2; ++c) {
+                int x = n.Range(6, 24), y = n.Range(4, 16);
+                for (int step = 0; step < 6; ++step) {
+                    img.Set(x, y, t.outline);
                     img.Set(x + 1, y, t.light);
                     x += n.Range(-1, 1);
-                    y += 1;
+                    ++y;
                 }
             }
-            Speckle(img, 2, 2, 28, 28, 20, t.dark, seed + 3);
-            for (int y = 2; y < 30; ++y)
-                for (int x = 2; x < 30; ++x)
-                    if (Hash01(x / 3, y / 3, seed + 5) > 0.82f) img.Blend(x, y, WithAlpha(t.light, 110));
+            Speckle(img, 3, 3, 26, 26, 10, t.dark, seed + 3);
             if (v == 4 || v == 7) Speckle(img, 2, 2, 28, 28, 30, t.shine, seed + 9);
             break;
         }
@@ -160,12 +175,28 @@ void Wood(Image& img, const Art& art) {
     const Tones t = TonesOf(art.color);
     const int v = art.IntArg(0);
     BevelTile(img, t);
-    if (v == 1) {  // log: bark stripes
-        for (int x = 2; x < 30; x += 5)
-            img.FillRect(x, 1, 2, 30, t.dark);
-        for (int x = 4; x < 30; x += 5)
-            img.FillRect(x, 3, 1, 26, t.light);
-        Speckle(img, 2, 2, 28, 28, 18, t.outline, SeedOf(art));
+    if (v == 1) {  // log: bark plates split by deep furrows, with a knot
+        const uint32_t seed = SeedOf(art);
+        img.FillRect(1, 1, 30, 30, t.dark);
+        for (int col = 0; col < 5; ++col) {
+            const int x0 = 2 + col * 6, w = 4 + (col % 2);
+            int y = 1 - static_cast<int>(Hash01(col, 0, seed) * 6);
+            for (int plate = 0; y < 31; ++plate) {
+                const int h = 6 + static_cast<int>(Hash01(col, plate + 1, seed) * 7);
+                const int top = std::max(y, 1), bottom = std::min(y + h - 1, 30);
+                if (bottom > top) {
+                    img.FillRect(x0, top, w, bottom - top, t.mid);
+                    img.FillRect(x0, top, 1, bottom - top, t.light);
+                    img.FillRect(x0 + w - 1, top, 1, bottom - top, Mix(t.mid, t.dark, 0.5f));
+                }
+                y += h;
+            }
+        }
+        img.FillEllipse(17, 19, 3, 2.5f, t.outline);
+        img.FillEllipse(17, 19, 1.5f, 1.2f, t.light);
+        for (int i = 0; i < 32; ++i)
+            img.Set(i, 0, t.outline), img.Set(i, 31, t.outline), img.Set(0, i, t.outline),
+                img.Set(31, i, t.outline);
     } else if (v == 2) {  // crate: frame and cross brace
         img.FillRect(1, 1, 30, 4, t.dark);
         img.FillRect(1, 27, 30, 4, t.dark);

@@ -191,13 +191,25 @@ void Gem(Image& img, const Tones& t, int v) {
             img.FillPolygon({{10, 6}, {22, 6}, {27, 14}, {16, 27}, {5, 14}}, t.mid),
                 img.FillPolygon({{10, 6}, {22, 6}, {19, 14}, {13, 14}}, t.light);
             break;
-        case 6:
-            img.FillPolygon({{8, 10}, {12, 5}, {20, 5}, {24, 10}, {16, 27}}, t.mid),
-                img.FillRect(8, 10, 16, 2, t.light);
-            break;
-        default:
-            img.FillPolygon({{16, 6}, {25, 14}, {16, 26}, {7, 14}}, t.mid),
-                img.FillPolygon({{16, 6}, {25, 14}, {16, 14}}, t.light);
+        case 6:  // a brilliant: a flat table and crown over a pavilion that ends in a point
+            img.FillPolygon({{4, 11}, {10, 5}, {22, 5}, {28, 11}, {16, 28}}, t.mid);
+            img.FillPolygon({{10, 5}, {22, 5}, {19, 11}, {13, 11}}, t.shine);
+            img.FillPolygon({{4, 11}, {10, 5}, {13, 11}}, t.light);
+            img.FillPolygon({{28, 11}, {22, 5}, {19, 11}}, t.dark);
+            img.FillRect(5, 11, 23, 1, t.light);
+            img.Line(13, 12, 16, 27, t.light), img.Line(19, 12, 16, 27, t.dark);
+            img.FillPolygon({{19, 12}, {27, 12}, {16, 27}}, WithAlpha(t.dark, 150));
+            for (int k = -2; k <= 2; ++k)  // a glint
+                img.Set(26 + k, 3, Rgba{255, 255, 255, 255}), img.Set(26, 3 + k, Rgba{255, 255, 255, 255});
+            ShadeShape(img, 0.1f);
+            return;
+        default:  // a step-cut hexagon with a broad table
+            img.FillPolygon({{10, 5}, {22, 5}, {28, 16}, {22, 27}, {10, 27}, {4, 16}}, t.dark);
+            img.FillPolygon({{10, 5}, {22, 5}, {19, 10}, {13, 10}}, t.shine);
+            img.FillPolygon({{10, 5}, {13, 10}, {9, 16}, {4, 16}}, t.light);
+            img.FillPolygon({{4, 16}, {9, 16}, {13, 22}, {10, 27}}, t.mid);
+            img.FillPolygon({{13, 10}, {19, 10}, {23, 16}, {19, 22}, {13, 22}, {9, 16}}, t.light);
+            img.FillRect(12, 12, 3, 2, t.shine);
             break;
     }
     img.FillRect(12, 11, 2, 2, t.shine);
@@ -246,40 +258,48 @@ void Pet(Image& img, const Tones& t, int v, int frame) {
     ShadeShape(img, 0.12f);
 }
 
-void Seed(Image& img, const Tones& t, int v) {
-    // Seeds share one size and a pale husk; the shape tells the kind and the colour its block.
-    const Tones husk = TonesOf(Mix(t.mid, ParseColor("#e0c890"), 0.35f));
+void Seed(Image& img, const Tones& t, int v, const std::string& accent) {
+    // Seeds share one size; the shape tells them apart and the colour is their block's, so a seed
+    // reads as what it grows into. A second colour (grass, ore bits) marks the seed like the block.
+    const Rgba mark = accent.empty() ? t.dark : ParseColor(accent);
     switch (v % 6) {
-        case 1:
-            img.FillEllipse(16, 17, 6, 9, husk.mid);
+        case 1:  // almond
+            img.FillPolygon({{16, 5}, {22, 13}, {22, 21}, {16, 28}, {10, 21}, {10, 13}}, t.mid);
+            img.Line(16, 8, 16, 25, t.dark);
             break;
-        case 2:
-            img.FillEllipse(16, 19, 7, 7, husk.mid), img.FillPolygon({{10, 17}, {16, 5}, {22, 17}}, husk.mid);
+        case 2:  // teardrop
+            img.FillCircle(16, 20, 8, t.mid), img.FillPolygon({{9, 17}, {16, 4}, {23, 17}}, t.mid);
+            img.Line(16, 8, 16, 14, t.light);
             break;
-        case 3:
-            img.FillCircle(16, 17, 7, husk.mid);
+        case 3:  // burr
             for (int k = 0; k < 8; ++k) {
                 const float a = k * 0.785f;
-                img.FillPolygon({{16 + std::cos(a) * 6, 17 + std::sin(a) * 6},
-                                 {16 + std::cos(a + 0.2f) * 10, 17 + std::sin(a + 0.2f) * 10},
+                img.FillPolygon({{16 + std::cos(a - 0.4f) * 6, 17 + std::sin(a - 0.4f) * 6},
+                                 {16 + std::cos(a) * 12, 17 + std::sin(a) * 12},
                                  {16 + std::cos(a + 0.4f) * 6, 17 + std::sin(a + 0.4f) * 6}},
-                                husk.dark);
+                                t.dark);
             }
+            img.FillCircle(16, 17, 7.5f, t.mid);
             break;
-        case 4:
-            img.FillEllipse(16, 17, 9, 6, husk.mid);
+        case 4:  // bean, with its eye
+            img.FillEllipse(16, 17, 11, 7, t.mid);
+            img.FillEllipse(16, 21, 3, 1.5f, t.dark);
             break;
-        case 5:
-            img.FillCircle(11, 18, 5.5f, husk.mid), img.FillCircle(21, 15, 5.5f, husk.mid);
+        case 5:  // twin
+            img.FillCircle(11, 19, 6.5f, t.mid), img.FillCircle(21, 14, 6.5f, t.mid);
+            img.Line(14, 18, 18, 15, t.dark);
             break;
-        default:
-            img.FillCircle(16, 17, 8, husk.mid);
+        default:  // round
+            img.FillCircle(16, 17, 9, t.mid);
+            img.Line(10, 21, 22, 13, t.dark);
             break;
     }
-    img.FillEllipse(16, 18, 3.5f, 4, t.mid);
-    img.FillEllipse(15, 17, 1.5f, 2, t.light);
-    img.FillRect(12, 11, 2, 2, husk.shine);
-    ShadeShape(img, 0.12f);
+    if (!accent.empty())
+        for (const auto& p : {std::pair{13, 19}, {19, 16}, {16, 22}, {18, 21}})
+            if (img.GetPixel(p.first, p.second).a) img.FillRect(p.first, p.second, 2, 2, mark);
+    img.FillEllipse(12.5f, 13, 2.5f, 2, t.light);
+    img.FillRect(12, 12, 2, 1, t.shine);
+    ShadeShape(img, 0.15f);
 }
 
 }  // namespace
@@ -368,7 +388,7 @@ bool PaintIcon(Image& img, const CatalogEntry& item, int frame) {
     } else if (s == "pet") {
         Pet(img, t, a.IntArg(0), frame);
     } else if (s == "seed") {
-        Seed(img, t, a.IntArg(0));
+        Seed(img, t, a.IntArg(0), a.Arg(1));
     } else if (s == "shell") {
         img.FillPolygon({{16, 5}, {28, 22}, {16, 27}, {4, 22}}, t.mid);
         for (int k = -2; k <= 2; ++k)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "ItemPainter.h"
@@ -69,18 +70,27 @@ bool PaintMachine(Image& img, const Art& art, int frame, int frameCount) {
         }
         img.FillCircle(16, 16, 3, t.light);
     } else if (kind == "seedstation") {
-        // Seven frames: a seed rises on a beam and sprouts.
-        img.FillRect(4, 4, 24, 20, kScreen);
+        // Seven frames: a seed in a glass dome sprouts, grows two leaves and buds.
         const int f = frame % 7;
-        img.BlendRect(14, 6, 4, 18,
-                      WithAlpha(ParseColor("#80ff90"), static_cast<uint8_t>(60 + 20 * (f % 3))));
-        const float y = 20 - f * 1.6f;
-        img.FillEllipse(16, y, 3, 3.5f, ParseColor("#d8b070"));
-        if (f >= 4) img.FillEllipse(12.5f, y - 3, 3, 1.5f, ParseColor("#4caa3c"));
-        if (f >= 5) img.FillEllipse(19.5f, y - 4, 3, 1.5f, ParseColor("#4caa3c"));
-        img.FillRect(4, 24, 24, 4, t.dark);
-        for (int k = 0; k < 4; ++k)
-            img.FillRect(6 + k * 6, 25, 3, 2, k == f % 4 ? ParseColor("#80ff90") : t.light);
+        const Rgba leaf = ParseColor("#4caa3c"), leafLight = ParseColor("#8ee070");
+        const Rgba dome = Mix(kScreen, ParseColor("#80ff90"), 0.12f + 0.06f * (f % 3));
+        img.FillEllipse(16, 14, 11, 10, dome), img.FillRect(5, 14, 22, 8, dome);
+        img.Line(8, 10, 11, 6, WithAlpha(Rgba{255, 255, 255, 255}, 210));
+        img.FillRect(6, 19, 20, 3, ParseColor("#6a4428")), img.FillRect(6, 19, 20, 1, ParseColor("#8a5a34"));
+        if (f < 2) {
+            img.FillEllipse(16, 18, 2.5f, 2, ParseColor("#d8b070"));
+        } else {
+            const int h = std::min(f, 5) * 2;
+            img.FillRect(15, 19 - h, 2, h, leaf);
+            if (f >= 4) img.FillEllipse(12.5f, 19.f - h + 3, 3, 1.6f, leafLight);
+            if (f >= 5) img.FillEllipse(19.5f, 19.f - h + 2, 3, 1.6f, leafLight);
+            if (f == 6) img.FillCircle(16, 19.f - h, 2, ParseColor("#f0c030"));
+        }
+        img.FillRect(3, 22, 26, 6, t.dark);
+        img.FillRect(12, 24, 8, 2, kInk);
+        for (int k = 0; k < 3; ++k)
+            img.FillRect(5 + k * 2, 24, 1, 2, k <= f % 3 ? ParseColor("#80ff90") : t.light);
+        img.FillRect(23, 24, 3, 2, ParseColor("#f0c030"));
     } else if (kind == "trader") {
         img.FillRect(3, 3, 26, 6, ParseColor("#c83c3c"));
         for (int x = 3; x < 29; x += 6)
@@ -91,11 +101,21 @@ bool PaintMachine(Image& img, const Art& art, int frame, int frameCount) {
         img.FillRect(4, 21, 24, 7, ParseColor("#8a5a34")), img.FillRect(4, 21, 24, 1, ParseColor("#c09060"));
         img.FillCircle(9, 20, 2, ParseColor("#f0c030")), img.FillCircle(23, 20, 2, ParseColor("#a050e0"));
     } else if (kind == "crafting") {
-        img.FillRect(2, 2, 28, 5, t.light);
-        img.ThickLine(7, 25, 17, 12, 2, ParseColor("#5a3a20")),
-            img.FillRect(14, 9, 8, 5, ParseColor("#a0a8b8"));
-        img.ThickLine(25, 25, 16, 14, 2, ParseColor("#5a3a20")),
-            img.FillPolygon({{12, 10}, {17, 13}, {15, 16}}, ParseColor("#c0c8d8"));
+        // A workbench: a gridded top to lay the parts on, a hammer and a saw hanging on the front.
+        const Tones top = TonesOf(Mix(t.mid, Rgba{255, 255, 255, 255}, 0.15f));
+        img.FillRect(1, 1, 30, 10, top.mid);
+        img.FillRect(1, 1, 30, 1, top.light);
+        for (int k = 1; k < 3; ++k)
+            img.FillRect(1 + k * 10, 2, 1, 8, top.dark), img.FillRect(2, 1 + k * 3, 28, 1, top.dark);
+        img.FillRect(1, 11, 30, 2, t.outline);
+        // hammer
+        img.FillRect(8, 15, 2, 11, ParseColor("#5a3a20"));
+        img.FillRect(5, 14, 8, 4, ParseColor("#a0a8b8")), img.FillRect(5, 14, 8, 1, ParseColor("#e0e8f0"));
+        // saw
+        img.FillPolygon({{18, 16}, {27, 16}, {27, 26}, {18, 20}}, ParseColor("#c0c8d8"));
+        for (int y = 17; y < 26; y += 2)
+            img.Set(27, y, ParseColor("#6a6a74"));
+        img.FillRect(16, 14, 4, 5, ParseColor("#c83c3c"));
         img.FillRect(3, 27, 26, 2, t.dark);
     } else if (kind == "lurebox") {
         img.FillRect(4, 9, 24, 16, ParseColor("#f4f0e0"));

@@ -9,6 +9,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 const Rgba kInk = ParseColor("#2a2030");
+using Points = std::vector<std::pair<float, float>>;
 const Rgba kFlame = ParseColor("#f07020");
 const Rgba kFlameCore = ParseColor("#f8e050");
 
@@ -146,17 +147,23 @@ bool PaintProp(Image& img, const Art& art, int frame, int frameCount) {
         if (frame == 1) Flame(img, 10, 25, 3, frame + 1);
         if (frame == 2) Flame(img, 22, 25, 3, frame);
     } else if (s == "neon") {
+        // A glowing tube heart on a dark board hung from two wires; it blinks between its frames.
         const bool on = frame % 2 == 0;
-        img.FillRect(1, 6, 30, 20, ParseColor("#1e1a2a"));
-        const Rgba glow = on ? t.shine : Shade(t.mid, 0.45f);
-        for (int i = 3; i < 29; ++i)
-            img.Set(i, 8, glow), img.Set(i, 23, glow);
-        for (int i = 8; i < 24; ++i)
-            img.Set(3, i, glow), img.Set(28, i, glow);
-        img.ThickLine(8, 19, 12, 12, 1.5f, glow), img.ThickLine(12, 12, 16, 19, 1.5f, glow);
-        img.ThickLine(18, 12, 18, 19, 1.5f, glow), img.ThickLine(21, 12, 25, 19, 1.5f, glow),
-            img.ThickLine(21, 19, 25, 12, 1.5f, glow);
-        if (on) img.BlendRect(1, 6, 30, 20, WithAlpha(t.mid, 40));
+        img.Line(9, 0, 9, 5, ParseColor("#6a6a74")), img.Line(22, 0, 22, 5, ParseColor("#6a6a74"));
+        img.FillRect(2, 5, 28, 23, ParseColor("#1e1a2a"));
+        img.FillRect(2, 5, 28, 1, ParseColor("#3a3448"));
+        const Rgba tube = on ? t.shine : Shade(t.mid, 0.45f);
+        const Points heart = {{16, 24}, {7, 15}, {7, 11}, {10, 8},  {13, 8},
+                              {16, 11}, {19, 8}, {22, 8}, {25, 11}, {25, 15}};
+        for (size_t i = 0; i < heart.size(); ++i) {
+            const auto& a = heart[i];
+            const auto& b = heart[(i + 1) % heart.size()];
+            if (on) img.ThickLine(a.first, a.second, b.first, b.second, 4, WithAlpha(t.mid, 110));
+            img.ThickLine(a.first, a.second, b.first, b.second, 1.6f, tube);
+        }
+        if (on) img.BlendRect(2, 5, 28, 23, WithAlpha(t.mid, 30));
+        for (int x = 4; x < 29; x += 3)
+            img.Set(x, 26, on ? t.light : Shade(t.mid, 0.35f));
     } else if (s == "lamp") {
         if (v == 1) {
             img.FillRect(14, 2, 4, 3, ParseColor("#3a3a44"));

@@ -87,6 +87,7 @@ Image WearableIcon(const CatalogEntry& worn) {
         for (const auto& [style, type] : slots)
             if (item.art.style == style) item.typeID = type;
     }
+    if (Image drawn(32, 32); PaintWornIcon(drawn, item)) return drawn;
     Image layer = PaintLayer(item, Image(32, 32), 0, 0, true);
     int x0 = kFrameWidth, y0 = kFrameHeight, x1 = -1, y1 = -1;
     auto grow = [&](int x, int y) {
@@ -96,13 +97,13 @@ Image WearableIcon(const CatalogEntry& worn) {
         for (int x = 0; x < kFrameWidth; ++x)
             if (layer.GetPixel(x, y).a) grow(x, y);
     if (x1 < 0) return Image(32, 32);
-    // Things worn on the head are shown on a head, which is what makes a hat read as a hat.
-    // Clothes likewise on the body part they cover; wings and held things read well alone.
+    // Things worn on the head are shown on a head, which is what makes a hat read as a hat, and
+    // trousers on the legs. Face things (glasses, masks, beards) stand alone and enlarged: on a head
+    // they would be a few pixels on a bald face.
     struct Part {
         int type, x0, y0, x1, y1;
     };
-    static const Part parts[] = {{3, 9, 1, 22, 14},  {8, 9, 1, 22, 14},  {10, 9, 1, 22, 14},
-                                 {4, 9, 12, 22, 22}, {5, 9, 17, 22, 30}, {6, 9, 24, 23, 31}};
+    static const Part parts[] = {{3, 9, 1, 22, 14}, {5, 9, 17, 22, 30}};
     for (const Part& part : parts) {
         if (part.type != item.typeID) continue;
         Image body = PaintBody(0, 0);
@@ -120,7 +121,10 @@ Image WearableIcon(const CatalogEntry& worn) {
                 c.SetPixel(x, y, layer.GetPixel(x0 + x, y0 + y));
         return c;
     };
-    if (w <= 16 && h <= 16) {
+    if ((item.typeID == 8 || item.typeID == 10) && w <= 14 && h <= 14) {
+        const int k = std::clamp(std::min(28 / w, 28 / h), 1, 3);
+        out.Draw(crop(w, h).Scaled(k), (32 - w * k) / 2, (32 - h * k) / 2);
+    } else if (w <= 16 && h <= 16) {
         out.Draw(crop(w, h).Scaled(2), (32 - w * 2) / 2, (32 - h * 2) / 2);
     } else if (item.typeID == 7 && w <= 16 && h <= 18) {
         // A wing a little taller than the window loses only its outline rows at double size.
