@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -38,6 +39,17 @@ void ParallaxBackground::Awake() {
         go->SetActive(false);
         nearLayer = sr;
     }
+    // Over the far picture, under the near one's trees.
+    const auto skyObject = [&](const char* name, int order) {
+        auto* go = engine::GameObject::Create(name, transform());
+        auto* sr = go->AddComponent<engine::SpriteRenderer>();
+        sr->sortingOrder = order;
+        go->SetActive(false);
+        return engine::Ref<engine::SpriteRenderer>(sr);
+    };
+    if (!sun) sun = skyObject("Sun", -19);
+    for (size_t k = 0; k < clouds.size(); ++k)
+        if (!clouds[k]) clouds[k] = skyObject(("Cloud" + std::to_string(k + 1)).c_str(), -18);
 }
 
 void ParallaxBackground::OnDestroy() {
@@ -100,6 +112,15 @@ void ParallaxBackground::SetBackground(std::string themeName, bool animate) {
         SetAlpha(nearSr, nearFadeIn ? 0.0f : 1.0f);
     }
     if (crossFade) fadeRoutine = StartRoutine(Fade());
+    const auto showSky = [&](engine::SpriteRenderer* sr, const std::string& suffix) {
+        if (sr == nullptr) return;
+        auto sprite = Load("Images/Backgrounds/" + themeName + suffix);
+        sr->SetSprite(sprite);
+        sr->gameObject()->SetActive(sprite != nullptr);
+    };
+    showSky(sun.Get(), "_sun");
+    for (size_t k = 0; k < clouds.size(); ++k)
+        showSky(clouds[k].Get(), "_cloud" + std::to_string(k + 1));
 }
 
 void ParallaxBackground::FinishFade() {
@@ -162,6 +183,29 @@ void ParallaxBackground::LateUpdate() {
     };
     place(farLayer.Get(), farGhost.Get(), farOverscan);
     place(nearLayer.Get(), nearGhost.Get(), nearOverscan);
+    PlaceSky(*camera);
+}
+
+void ParallaxBackground::PlaceSky(const engine::Camera& camera) {
+    const float H = 2.0f * camera.orthographicSize;
+    const float W = H * camera.aspect();
+    const engine::Vector3 c = camera.transform()->position();
+    const WorldManager* wm = WorldManager::instance;
+    // The far picture's sideways drift, so that the sky keeps its place over the far land.
+    const float drift = -0.5f * HorizontalFactor(c.x, wm ? wm->worldWidth : 0) * farOverscan * W;
+    const float z = farLayer ? farLayer->transform()->position().z : c.z;
+    const auto place = [&](engine::SpriteRenderer* sr, engine::Vector2 spot) {
+        if (sr == nullptr || !sr->gameObject()->activeSelf() || !sr->sprite()) return;
+        const engine::Vector2 centre = sr->sprite()->localBounds().center();
+        // On the art's pixel grid, as the tiles are, so no pixel of them is split.
+        const auto snap = [](float v) { return std::round(v * 32.0f) / 32.0f; };
+        sr->transform()->SetLocalScale({1.0f, 1.0f, 1.0f});
+        sr->transform()->SetPosition({snap(c.x + (spot.x - 0.5f) * W + drift - centre.x),
+                                      snap(c.y + (0.5f - spot.y) * H - centre.y), z});
+    };
+    place(sun.Get(), kSkySpots[0]);
+    for (size_t k = 0; k < clouds.size(); ++k)
+        place(clouds[k].Get(), kSkySpots[k + 1]);
 }
 
 void ParallaxBackground::PlaceLayer(engine::SpriteRenderer* layer, float overscan, float z,

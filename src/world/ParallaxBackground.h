@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Vector2.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
@@ -39,6 +41,15 @@ public:
     engine::Ref<engine::SpriteRenderer> nearGhost;
     engine::RoutineHandle fadeRoutine;
     bool nearFadeIn = false;
+    // The theme's sun and clouds, when it has them: drawn at the sprites' own scale, so their pixels
+    // are the tiles' pixels at every zoom, and kept in the sky band of the view, below the top bar
+    // and above the far land.
+    engine::Ref<engine::SpriteRenderer> sun;
+    std::array<engine::Ref<engine::SpriteRenderer>, 3> clouds;
+    // Centres as fractions of the view: x from the left, y from the top.
+    static constexpr std::array<engine::Vector2, 4> kSkySpots = {
+        engine::Vector2{0.17f, 0.25f}, engine::Vector2{0.45f, 0.19f}, engine::Vector2{0.70f, 0.30f},
+        engine::Vector2{0.88f, 0.17f}};
 
     // Looks a picture up by resource path; the application's resources unless replaced.
     static inline std::function<std::shared_ptr<engine::Sprite>(const std::string&)> loadSprite;
@@ -60,6 +71,7 @@ private:
     void Snapshot(engine::SpriteRenderer* layer, engine::Ref<engine::SpriteRenderer>& ghost);
     engine::Routine Fade();
     void PlaceLayer(engine::SpriteRenderer* layer, float overscan, float z, const engine::Camera& camera);
+    void PlaceSky(const engine::Camera& camera);
 };
 
 }  // namespace tessera

@@ -1,4 +1,5 @@
 #include <map>
+#include <vector>
 
 #include "engine/render/CameraFollow.h"
 #include "engine/render/RenderSystem.h"
@@ -19,6 +20,13 @@ protected:
             pictures[path] =
                 engine::Sprite::Create(engine::Texture::Create(64, 32), {0, 0, 64, 32}, {0.5f, 0.5f}, 32);
         }
+        const std::pair<const char*, int> sky[] = {{"Images/Backgrounds/forest_sun", 28},
+                                                   {"Images/Backgrounds/forest_cloud1", 48},
+                                                   {"Images/Backgrounds/forest_cloud2", 38},
+                                                   {"Images/Backgrounds/forest_cloud3", 30}};
+        for (const auto& [path, width] : sky)
+            pictures[path] = engine::Sprite::Create(engine::Texture::Create(width, 16),
+                                                    {0, 0, static_cast<float>(width), 16}, {0.5f, 0.5f}, 32);
         ParallaxBackground::loadSprite = [this](const std::string& path) -> std::shared_ptr<engine::Sprite> {
             auto it = pictures.find(path);
             return it == pictures.end() ? nullptr : it->second;
@@ -127,6 +135,37 @@ TEST_F(BackgroundTest, LayersFillTheViewAndMeetTheWorldEdges) {
                     ->gameObject()
                     ->GetComponent<engine::SpriteRenderer>()
                     ->flipY());
+}
+
+TEST_F(BackgroundTest, SunAndCloudsKeepTheTilesPixelSizeInTheSkyBandAtEveryZoom) {
+    BuildWorld(100, 60);
+    engine::Camera::SetFallbackScreenSize(1600, 900);
+    bg->SetBackground("forest", false);
+    std::vector<engine::SpriteRenderer*> sky = {bg->sun.Get()};
+    for (const auto& cloud : bg->clouds)
+        sky.push_back(cloud.Get());
+    for (float size : {3.0f, 6.0f}) {
+        camera->orthographicSize = size;
+        camera->transform()->SetPosition({20, 30, -10});
+        scene.Step();
+        const float H = 2 * size, W = H * 16.0f / 9.0f;
+        for (engine::SpriteRenderer* sr : sky) {
+            ASSERT_NE(sr, nullptr);
+            ASSERT_TRUE(sr->gameObject()->activeSelf());
+            const engine::Rect b = sr->bounds();
+            // One art pixel is a 32nd of a tile however far the camera is zoomed.
+            EXPECT_NEAR(b.width, sr->sprite()->size().x, 1e-4f) << size;
+            EXPECT_NEAR(b.height, 0.5f, 1e-4f) << size;
+            // Below the top bar's band and in the upper half of the view, inside it sideways.
+            EXPECT_LT(b.yMin() + b.height, 30 + H / 2 - 0.08f * H) << size;
+            EXPECT_GT(b.yMin(), 30.0f) << size;
+            EXPECT_GT(b.xMin(), 20 - W / 2) << size;
+            EXPECT_LT(b.xMin() + b.width, 20 + W / 2) << size;
+        }
+    }
+    bg->SetBackground("night", false);  // no sun or clouds in its pictures
+    for (engine::SpriteRenderer* sr : sky)
+        EXPECT_FALSE(sr->gameObject()->activeSelf());
 }
 
 class CameraManagerTest : public WorldFixture {

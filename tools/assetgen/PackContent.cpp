@@ -92,6 +92,10 @@ void AddPackContent(ResourcePack& pack, const Catalog& catalog, const AtlasLayou
         const std::string base = "Images/Backgrounds/" + theme.name;
         pack.AddSprite(theme.bareName ? base : base + "_far", PaintBackgroundFar(theme.name));
         if (theme.hasNear) pack.AddSprite(base + "_near", PaintBackgroundNear(theme.name));
+        if (!HasSunAndClouds(theme.name)) continue;
+        pack.AddSprite(base + "_sun", PaintSun(theme.name));
+        for (int k = 0; k < kCloudCount; ++k)
+            pack.AddSprite(base + "_cloud" + std::to_string(k + 1), PaintCloud(k));
     }
     for (int e = 0; e < kEffectCount; ++e)
         for (int n = 0; n < EffectFrameCount(e); ++n)

@@ -62,12 +62,6 @@ void FillBelow(Image& img, uint32_t seed, float base, float height, float rough,
     }
 }
 
-void Cloud(Image& img, float x, float y, float s, Rgba c) {
-    img.FillEllipse(x, y, 14 * s, 5 * s, c);
-    img.FillEllipse(x - 7 * s, y + 1, 8 * s, 4 * s, c);
-    img.FillEllipse(x + 4 * s, y - 3 * s, 8 * s, 5 * s, c);
-}
-
 void Pine(Image& img, float x, float base, float h, Rgba c, Rgba snow) {
     for (int k = 0; k < 3; ++k) {
         const float w = h * (0.38f - k * 0.08f), top = base - h * (0.45f + k * 0.22f);
@@ -111,16 +105,9 @@ Image PaintBackgroundFar(const std::string& theme) {
             img.Set(static_cast<int>(x), static_cast<int>(y) - 6, Rgba{255, 255, 255, 255});
         }
         return img;
-    } else {
-        // Low enough that the view's top edge never cuts the sun or a cloud,
-        // wherever the layer's vertical parallax puts the picture.
-        img.FillCircle(60, 58, 12, theme == "desert" ? ParseColor("#fff0b0") : ParseColor("#fff8d8"));
-        for (int k = 0; k < 5; ++k) {
-            Noise n(seed + k * 11);
-            Cloud(img, static_cast<float>(n.Range(20, 300)), static_cast<float>(n.Range(46, 80)),
-                  0.7f + n.Unit() * 0.6f, WithAlpha(Rgba{255, 255, 255, 255}, 220));
-        }
     }
+    // The sun and the clouds are sprites of their own (PaintSun, PaintCloud), drawn at the tiles' pixel
+    // size in the sky band of the view; painted into this picture they would be enlarged with it.
     if (theme == "ocean") {
         img.FillRect(0, 110, 320, 70, p.mid);
         for (int y = 110; y < 180; y += 6)
@@ -139,6 +126,42 @@ Image PaintBackgroundFar(const std::string& theme) {
         }
     }
     FillBelow(img, seed + 7, 140, 12, 0.5f, p.mid, true);
+    return img;
+}
+
+bool HasSunAndClouds(const std::string& theme) {
+    return theme != "night" && theme != "cave";
+}
+
+Image PaintSun(const std::string& theme) {
+    Image img(28, 28);
+    const Rgba core = theme == "desert" ? ParseColor("#fff0b0") : ParseColor("#fff8d8");
+    img.FillCircle(14, 14, 13, Mix(core, ParseColor("#ffd870"), 0.35f));
+    img.FillCircle(14, 14, 11.5f, core);
+    img.FillCircle(11, 11, 4, Mix(core, Rgba{255, 255, 255, 255}, 0.6f));
+    return img;
+}
+
+Image PaintCloud(int variant) {
+    // Flat puffs on a level base: a lit top, a cooler underside.
+    static const int sizes[kCloudCount][2] = {{48, 18}, {38, 15}, {30, 13}};
+    const int v = std::clamp(variant, 0, kCloudCount - 1);
+    const int w = sizes[v][0], h = sizes[v][1];
+    Image img(w, h);
+    const Rgba body = WithAlpha(Rgba{255, 255, 255, 255}, 235);
+    const float base = h - 4.5f;
+    img.FillEllipse(w * 0.5f, base, w * 0.47f, 4, body);
+    img.FillEllipse(w * 0.32f, base - 2, w * 0.2f, h * 0.3f, body);
+    img.FillEllipse(w * 0.58f, h * 0.42f, w * 0.22f, h * 0.38f, body);
+    if (v != 2) img.FillEllipse(w * 0.78f, base - 1, w * 0.14f, h * 0.25f, body);
+    const Rgba under = WithAlpha(ParseColor("#d4e4f4"), 235);
+    for (int x = 0; x < w; ++x)
+        for (int y = h - 1; y >= 0; --y)
+            if (img.GetPixel(x, y).a) {
+                img.SetPixel(x, y, under);
+                if (y > 0 && img.GetPixel(x, y - 1).a) img.SetPixel(x, y - 1, under);
+                break;
+            }
     return img;
 }
 

@@ -13,6 +13,11 @@ constexpr int kBackgroundHeight = 180;
 Image PaintBackgroundFar(const std::string& theme);
 // The near picture: a silhouette band along the bottom, transparent above.
 Image PaintBackgroundNear(const std::string& theme);
+// Themes under an open day sky have a sun and clouds, sprites at the tiles' pixel size.
+bool HasSunAndClouds(const std::string& theme);
+Image PaintSun(const std::string& theme);
+constexpr int kCloudCount = 3;
+Image PaintCloud(int variant);
 
 // One-shot effects by effect id: 0 take-off, 1 costume change and break, 2 and 3 walk start right
 // and left, 4 landing, 5 punch, 6 damage.
