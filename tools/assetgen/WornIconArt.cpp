@@ -102,7 +102,8 @@ void Shirt(Image& img, const Tones& t, int v, const std::string& word) {
 void Shoe(Image& img, const Tones& t, int v) {
     const Tones sole = TonesOf(v == 0 || v == 3 ? ParseColor("#c8c8d4") : Shade(t.mid, 0.45f));
     switch (v) {
-        case 1: {  // boot: a tall shaft, a heel and a thick sole
+        case 1:
+        case 9: {  // boot (an old one patched and split at the toe): a tall shaft, a heel, a thick sole
             img.FillPolygon({{6, 3}, {16, 3}, {16, 15}, {25, 17}, {29, 21}, {29, 25}, {5, 25}}, t.mid);
             ShadeShape(img, 0.18f);
             img.FillRect(5, 3, 12, 2, t.light);
@@ -110,6 +111,10 @@ void Shoe(Image& img, const Tones& t, int v) {
             img.Line(16, 15, 16, 24, t.dark);
             for (int y = 8; y < 16; y += 3)
                 img.Line(14, y, 17, y - 1, t.dark);
+            if (v == 9) {
+                img.FillRect(8, 9, 4, 4, Mix(t.mid, ParseColor("#8a8a50"), 0.5f));
+                img.FillPolygon({{25, 24}, {29, 22}, {29, 25}}, kInk);
+            }
             break;
         }
         case 2: {  // sandal: a flat sole and two straps over the foot
