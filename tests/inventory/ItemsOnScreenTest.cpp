@@ -45,6 +45,25 @@ using ::tessera::test::FreePort;
 using ::tessera::test::Process;
 using ::tessera::test::WithDir;
 
+// What the watcher sends in a trade: a chat line (a command such as "/trade
+// NAME" asks for one), `quantity` of `item` offered, and the offer accepted.
+void Say(BotClient& bot, const std::string& text) {
+    Packet p(ClientPackets::sendChatMessage);
+    p.Write(text);
+    bot.Send(p);
+}
+void Offer(BotClient& bot, int item, int quantity) {
+    Packet p(ClientPackets::addItemToTrade);
+    p.Write(static_cast<int32_t>(item));
+    p.Write(static_cast<int32_t>(quantity));
+    bot.Send(p);
+}
+void Accept(BotClient& bot) {
+    Packet p(ClientPackets::tradeAction);
+    p.Write(static_cast<int32_t>(0));
+    bot.Send(p);
+}
+
 // At 1280 x 720, after HOLDER registers and enters the popular world: place
 // the selected block (the first held, dirt) on the empty tile left of the
 // door, open the inventory, its info panel and the drop dialog, type 5 after
@@ -267,17 +286,10 @@ TEST_F(ItemsOnScreen, ATradeWithABotSwapsTheOfferAndIsStored) {
         if (m.id == static_cast<int>(ServerPackets::sendChatMessage)) {
             Packet p = m.Open();
             if (p.ReadString().find("TRADER wants to trade") == std::string::npos) return;
-            Packet ask(ClientPackets::sendChatMessage);
-            ask.Write(std::string("/trade TRADER"));
-            bot->Send(ask);
+            Say(*bot, "/trade TRADER");
         } else if (m.id == static_cast<int>(ServerPackets::createTrade)) {
-            Packet offer(ClientPackets::addItemToTrade);
-            offer.Write(static_cast<int32_t>(stone));
-            offer.Write(static_cast<int32_t>(3));
-            bot->Send(offer);
-            Packet accept(ClientPackets::tradeAction);
-            accept.Write(static_cast<int32_t>(0));
-            bot->Send(accept);
+            Offer(*bot, stone, 3);
+            Accept(*bot);
         }
     });
     const std::string script = RegisterAndEnter("TRADER") +
@@ -341,14 +353,9 @@ TEST_F(ItemsOnScreen, ADoublePressTradeSwapsBothOffersAndSurvivesARestart) {
             Packet p = m.Open();
             if (askedBack || p.ReadString().find("SWAPPER wants to trade") == std::string::npos) return;
             askedBack = true;
-            Packet ask(ClientPackets::sendChatMessage);
-            ask.Write(std::string("/trade SWAPPER"));
-            bot->Send(ask);
+            Say(*bot, "/trade SWAPPER");
         } else if (m.id == static_cast<int>(ServerPackets::createTrade)) {
-            Packet offer(ClientPackets::addItemToTrade);
-            offer.Write(static_cast<int32_t>(stone));
-            offer.Write(static_cast<int32_t>(3));
-            bot->Send(offer);
+            Offer(*bot, stone, 3);
         } else if (m.id == static_cast<int>(ServerPackets::addItemToTrade)) {
             Packet p = m.Open();
             const int item = p.ReadInt();
@@ -360,9 +367,7 @@ TEST_F(ItemsOnScreen, ADoublePressTradeSwapsBothOffersAndSurvivesARestart) {
             // only once the client's offer stands.
             if (quantity <= 0 || accepted) return;
             accepted = true;
-            Packet accept(ClientPackets::tradeAction);
-            accept.Write(static_cast<int32_t>(0));
-            bot->Send(accept);
+            Accept(*bot);
         }
     });
     const std::string script = RegisterAndEnter("SWAPPER") +
