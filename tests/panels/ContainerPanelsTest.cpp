@@ -68,20 +68,18 @@ protected:
     // The state messages of the two blocks whose icons show in the world,
     // through their handlers.
     static void SendCollectorData(engine::Vector2 tile, int itemID, int quantity) {
-        Packet p;
-        p.Write(tile);
-        p.Write(int32_t{itemID});
-        p.Write(int32_t{quantity});
-        p.ToArray();
-        ClientHandle::BlockCollectorData(p);
+        SendIconState(ClientHandle::BlockCollectorData, tile, itemID, quantity);
     }
     static void SendDisplayData(engine::Vector2 tile, int itemID, int quantity) {
+        SendIconState(ClientHandle::DisplayBlockData, tile, itemID, quantity);
+    }
+    static void SendIconState(void (*handler)(Packet&), engine::Vector2 tile, int itemID, int quantity) {
         Packet p;
         p.Write(tile);
         p.Write(int32_t{itemID});
         p.Write(int32_t{quantity});
         p.ToArray();
-        ClientHandle::DisplayBlockData(p);
+        handler(p);
     }
 };
 
