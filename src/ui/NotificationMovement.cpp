@@ -5,6 +5,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
@@ -31,6 +32,7 @@ void NotificationMovement::Awake() {
     engine::CanvasGroup* group = GetComponent<engine::CanvasGroup>();
     if (group == nullptr) group = gameObject()->AddComponent<engine::CanvasGroup>();
     group->alpha = 0.0f;
+    group->blocksRaycasts = false;
     group_ = group;
     if (auto* rt = engine::RectTransform::Of(gameObject())) {
         rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
@@ -42,6 +44,8 @@ void NotificationMovement::Awake() {
         overlay->Stretch();
         auto* image = overlay->gameObject()->AddComponent<engine::Image>();
         image->color = kOverlayHidden;
+        // It only darkens: a click goes on to whatever it covers.
+        image->raycastTarget = false;
         darkOverlay = overlay->gameObject();
     }
     if (engine::GameObject* overlay = darkOverlay.Get()) {
@@ -50,7 +54,13 @@ void NotificationMovement::Awake() {
     }
 }
 
+void NotificationMovement::Start() {
+    // The template is complete by now, buttons the scene put on it included.
+    clickable_ = gameObject()->GetComponentInChildren<engine::Button>(true) != nullptr;
+}
+
 void NotificationMovement::Update() {
+    if (engine::CanvasGroup* group = group_.Get()) group->blocksRaycasts = clickable_ && state;
     engine::GameObject* overlay = darkOverlay.Get();
     if (overlay == nullptr) return;
     const float t = std::clamp(speed * engine::Time::deltaTime, 0.0f, 1.0f);

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiTree.h"
 
 namespace tessera::test {
 namespace {
@@ -354,6 +355,56 @@ TEST_F(NotificationTest, AFloodKeepsOnlyTheNewestFewAndTheirWaits) {
     shown = Notifications();
     ASSERT_EQ(shown.size(), UIController::kMaxNotifications - 1);
     EXPECT_EQ(shown.back()->body->text(), "attempt 59");
+}
+
+// What lies under a shown notification takes the click, inside its rectangle
+// (the user name field) and outside it under the darkening (the form switch);
+// only a notification carrying a button of its own keeps its own rectangle.
+TEST_F(NotificationTest, ClicksReachWhatLiesUnderUnlessTheNotificationHasAButtonThere) {
+    Build();
+    engine::Input::SetScreenHeight(1080);
+    auto click = [&](engine::Vector2 at) {
+        for (auto type : {engine::InputEvent::Type::MouseDown, engine::InputEvent::Type::MouseUp}) {
+            engine::InputEvent e;
+            e.type = type;
+            e.position = at;
+            engine::Input::QueueEvent(e);
+            scene.Step(1);
+        }
+    };
+    const std::optional<engine::Vector2> field = engine::UiTree::Locate("User Name");
+    const std::optional<engine::Vector2> formSwitch = engine::UiTree::Locate("Switch Button");
+    ASSERT_TRUE(field && formSwitch);
+    const UITemplate plain = ui->notification;
+    int notificationClicks = 0;
+    for (const bool withButton : {false, true}) {
+        SCOPED_TRACE(withButton ? "with a button" : "plain");
+        ui->notification = [&, plain, withButton](engine::Transform* parent) {
+            engine::GameObject* go = plain(parent);
+            if (withButton)
+                go->AddComponent<engine::Button>()->onClick.AddListener([&] { ++notificationClicks; });
+            return go;
+        };
+        notificationClicks = 0;
+        engine::EventSystem::Current().SetSelectedGameObject(nullptr);
+        ui->CreateNotificationFunction("<color=red>Warning", "Account doesn't exist", 3.0f);
+        scene.RunFor(0.8);
+        ASSERT_EQ(Notifications().size(), 1u);
+        ASSERT_TRUE(ui->isLogin);
+
+        click(*field);
+        const bool fieldSelected = engine::EventSystem::Current().currentSelectedGameObject() ==
+                                   ui->loginUserNameInputField->gameObject();
+        EXPECT_EQ(fieldSelected, !withButton);
+        EXPECT_EQ(notificationClicks, withButton ? 1 : 0);
+
+        click(*formSwitch);
+        EXPECT_FALSE(ui->isLogin) << "the form switch under the darkening took the click";
+        ASSERT_EQ(Notifications().size(), 1u) << "still shown while clicked through";
+        ui->OnClickRLButton();
+        scene.RunFor(3.0);
+        ASSERT_TRUE(Notifications().empty());
+    }
 }
 
 TEST_F(NotificationTest, OutOfServiceIsATwoSecondError) {
