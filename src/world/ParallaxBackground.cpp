@@ -121,6 +121,13 @@ void ParallaxBackground::SetBackground(std::string themeName, bool animate) {
     showSky(sun.Get(), "_sun");
     for (size_t k = 0; k < clouds.size(); ++k)
         showSky(clouds[k].Get(), "_cloud" + std::to_string(k + 1));
+    if (crossFade) SetSkyAlpha(0.0f);
+}
+
+void ParallaxBackground::SetSkyAlpha(float alpha) {
+    SetAlpha(sun.Get(), alpha);
+    for (const auto& cloud : clouds)
+        SetAlpha(cloud.Get(), alpha);
 }
 
 void ParallaxBackground::FinishFade() {
@@ -129,6 +136,7 @@ void ParallaxBackground::FinishFade() {
     }
     SetAlpha(farLayer.Get(), 1.0f);
     SetAlpha(nearLayer.Get(), 1.0f);
+    SetSkyAlpha(1.0f);
 }
 
 void ParallaxBackground::Snapshot(engine::SpriteRenderer* layer, engine::Ref<engine::SpriteRenderer>& ghost) {
@@ -167,6 +175,7 @@ engine::Routine ParallaxBackground::Fade() {
         SetAlpha(farGhost.Get(), 1.0f - s);
         SetAlpha(nearGhost.Get(), 1.0f - s);
         if (nearFadeIn) SetAlpha(nearLayer.Get(), s);
+        SetSkyAlpha(s);
         co_await engine::NextFrame();
     }
 }

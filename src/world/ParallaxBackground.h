@@ -68,6 +68,8 @@ public:
 private:
     static std::shared_ptr<engine::Sprite> Load(const std::string& path);
     void FinishFade();
+    // The new theme's sun and clouds fade in with its pictures.
+    void SetSkyAlpha(float alpha);
     void Snapshot(engine::SpriteRenderer* layer, engine::Ref<engine::SpriteRenderer>& ghost);
     engine::Routine Fade();
     void PlaceLayer(engine::SpriteRenderer* layer, float overscan, float z, const engine::Camera& camera);

@@ -86,14 +86,17 @@ TEST_F(BackgroundTest, WeatherChangeCrossFadesAndFadesANewNearLayerIn) {
     EXPECT_EQ(bg->farGhost->sprite(), pictures["Images/Backgrounds/desert"]);
     EXPECT_TRUE(bg->nearFadeIn);
     EXPECT_EQ(Near()->color.a, 0.0f);
+    EXPECT_EQ(bg->sun->color.a, 0.0f);  // the new sky's sun and clouds come in with it
     scene.RunFor(0.75);
     const float mid = Near()->color.a;
     EXPECT_GT(mid, 0.2f);
     EXPECT_LT(mid, 0.8f);
     EXPECT_NEAR(bg->farGhost->color.a, 1.0f - mid, 1e-5f);
+    EXPECT_NEAR(bg->clouds[0]->color.a, mid, 1e-5f);
     scene.RunFor(1.0);
     EXPECT_FALSE(bg->fadeRoutine);
     EXPECT_EQ(Near()->color.a, 1.0f);
+    EXPECT_EQ(bg->sun->color.a, 1.0f);
     EXPECT_FALSE(bg->farGhost->gameObject()->activeSelf());
 }
 
