@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/render/AdditiveCopy.h"
 #include "engine/render/CopyQuad.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TriangleFill.h"
 
 namespace engine {
 
@@ -53,6 +56,8 @@ public:
     ~SdlRenderDevice() override {
         for (auto& [key, stretched] : stretched_)
             DropStretched(stretched);
+        for (auto& [key, smooth] : smooth_)
+            stretchedPixels_ -= std::min(stretchedPixels_, smooth.pixels.size());
         for (auto& [id, entry] : textures_)
             SDL_DestroyTexture(entry.texture);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -148,10 +153,16 @@ public:
         vertices_ = vertices;
         indices_ = indices;
         converted_ = false;
+        source_ = Fillable(state) ? state.texture : nullptr;
+        filling_ = blend;
+        fillClip_ = state.clipped ? SDL_Rect{state.clip.x, state.clip.y, state.clip.width, state.clip.height}
+                                  : SDL_Rect{0, 0, width(), height()};
         if (software_ && state.texture && state.texture->filterMode() == FilterMode::Point) {
             DrawWithCopies(*state.texture, texture, blend, state);
+        } else if (surface_ && state.texture && blend == SDL_BLENDMODE_ADD) {
+            DrawAddedCopies(*state.texture, texture, state);
         } else {
-            DrawTriangles(texture, 0, indices.size());
+            DrawRun(texture, 0, indices.size());
         }
         ++drawCalls_;
     }
@@ -180,6 +191,11 @@ public:
             DropStretched(item.second);
             return true;
         });
+        std::erase_if(smooth_, [&](auto& item) {
+            if (item.first.texture != textureId) return false;
+            stretchedPixels_ -= std::min(stretchedPixels_, item.second.pixels.size());
+            return true;
+        });
     }
 
 private:
@@ -191,6 +207,13 @@ private:
         // The uploaded pixels (ARGB), kept by software renderers to build stretched copies from what
         // is on the output rather than from pixels changed since without Apply.
         std::vector<uint32_t> argb;
+    };
+
+    // A smooth (bilinear) picture stretched to one size by the renderer's own linear stretch, kept
+    // for additive copies: particles redraw the same few textures at a few dozen whole-pixel sizes.
+    struct Smooth {
+        std::vector<uint32_t> pixels;
+        uint32_t lastFrame = 0;
     };
 
     struct Stretched {
@@ -240,7 +263,7 @@ private:
         CopyQuad quad;
         while (at + 3 <= count) {
             if (MatchCopyQuad(vertices_, indices_, at, source.width(), source.height(), quad)) {
-                DrawTriangles(texture, run, at);
+                DrawRun(texture, run, at);
                 Copy(source, texture, blend, state, quad);
                 at += 6;
                 run = at;
@@ -248,7 +271,7 @@ private:
                 at += 3;
             }
         }
-        DrawTriangles(texture, run, count);
+        DrawRun(texture, run, count);
     }
 
     void Copy(const Texture& source, SDL_Texture* texture, SDL_BlendMode blend, const DrawState& state,
@@ -294,6 +317,208 @@ private:
         SDL_RenderCopyExF(renderer_, texture, &src, &exact, 0.0, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
         Modulate(texture, 255, 255, 255, 255);
+    }
+
+    // Whether turned quads of this batch may be filled here: on the offscreen surface, from uploaded
+    // texels, blended or added, and with every texture coordinate inside the texture (the renderer
+    // refuses a batch with any outside).
+    bool Fillable(const DrawState& state) const {
+        if (!surface_ || !state.texture) return false;
+        const auto uploaded = textures_.find(state.texture->id());
+        if (uploaded == textures_.end() || uploaded->second.argb.empty()) return false;
+        for (const Vertex& v : vertices_) {
+            if (!(v.uv.x >= 0.0f && v.uv.x <= 1.0f && v.uv.y >= 0.0f && v.uv.y <= 1.0f)) return false;
+        }
+        return true;
+    }
+
+    // Triangles [from, to) of the batch. Quads turned off the axes, each triangle of one colour, are
+    // filled straight onto the surface with the renderer's own rules (see Fill); everything else,
+    // upright quads above all (which the renderer redraws as rectangle copies), goes to the
+    // renderer, in submission order.
+    void DrawRun(SDL_Texture* texture, size_t from, size_t to) {
+        if (!source_) {
+            DrawTriangles(texture, from, to);
+            return;
+        }
+        size_t run = from;
+        size_t at = from;
+        while (at + 6 <= to) {
+            if (TurnedQuad(at)) {
+                DrawTriangles(texture, run, at);
+                SDL_RenderFlush(renderer_);
+                FillQuad(at);
+                at += 6;
+                run = at;
+            } else {
+                at += 3;
+            }
+        }
+        DrawTriangles(texture, run, to);
+    }
+
+    bool TurnedQuad(size_t at) const {
+        const uint32_t a = indices_[at];
+        if (indices_[at + 1] != a + 1 || indices_[at + 2] != a + 2 || indices_[at + 3] != a ||
+            indices_[at + 4] != a + 2 || indices_[at + 5] != a + 3 ||
+            static_cast<size_t>(a) + 4 > vertices_.size())
+            return false;
+        const Vertex* q = &vertices_[a];
+        constexpr auto kMax = static_cast<float>(kMaxFillCoordinate);
+        for (int i = 0; i < 4; ++i) {
+            const Vertex& p = q[i];
+            const Vertex& n = q[(i + 1) % 4];
+            // No edge along an axis: the renderer's rectangle test cannot take any part of it.
+            if (p.position.x == n.position.x || p.position.y == n.position.y) return false;
+            if (!(std::fabs(p.position.x) < kMax && std::fabs(p.position.y) < kMax)) return false;
+        }
+        const auto same = [](const Vertex& x, const Vertex& y) {
+            return ToByte(x.color.r) == ToByte(y.color.r) && ToByte(x.color.g) == ToByte(y.color.g) &&
+                   ToByte(x.color.b) == ToByte(y.color.b) && ToByte(x.color.a) == ToByte(y.color.a);
+        };
+        return same(q[0], q[1]) && same(q[0], q[2]) && same(q[0], q[3]);
+    }
+
+    void FillQuad(size_t at) {
+        const Entry& entry = textures_.find(source_->id())->second;
+        FillSource from{entry.argb.data(), entry.width, entry.width, entry.height};
+        FillTarget onto;
+        onto.pixels = static_cast<uint32_t*>(surface_->pixels);
+        onto.pitch = surface_->pitch / 4;
+        onto.width = surface_->w;
+        onto.height = surface_->h;
+        SDL_Rect clip{0, 0, surface_->w, surface_->h};
+        if (!SDL_IntersectRect(&clip, &fillClip_, &clip)) return;
+        onto.clipX = clip.x;
+        onto.clipY = clip.y;
+        onto.clipW = clip.w;
+        onto.clipH = clip.h;
+        const Vertex& first = vertices_[indices_[at]];
+        FillTriangle t;
+        t.r = ToByte(first.color.r);
+        t.g = ToByte(first.color.g);
+        t.b = ToByte(first.color.b);
+        t.a = ToByte(first.color.a);
+        t.additive = filling_ == SDL_BLENDMODE_ADD;
+        for (size_t tri = at; tri < at + 6; tri += 3) {
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& v = vertices_[indices_[tri + static_cast<size_t>(k)]];
+                t.x[k] = static_cast<int>(v.position.x);
+                t.y[k] = static_cast<int>(v.position.y);
+                t.u[k] = static_cast<int>(v.uv.x * static_cast<float>(entry.width));
+                t.v[k] = static_cast<int>(v.uv.y * static_cast<float>(entry.height));
+            }
+            SDL_LockSurface(surface_);
+            Fill(t, from, onto);
+            SDL_UnlockSurface(surface_);
+        }
+    }
+
+    // Additive quads of a smooth texture on the offscreen surface: each one that is an upright
+    // rectangle copy is added straight onto the surface from its stretched picture, clipped once,
+    // with the renderer's own stretch and additive arithmetic; the rest go through triangles, all in
+    // submission order. The renderer would take each such quad as a copy too, but would allocate,
+    // stretch and blit through its general path every time.
+    void DrawAddedCopies(const Texture& source, SDL_Texture* texture, const DrawState& state) {
+        const size_t count = indices_.size() / 3 * 3;
+        size_t run = 0;
+        size_t at = 0;
+        CopyQuad quad;
+        while (at + 3 <= count) {
+            if (MatchCopyQuad(vertices_, indices_, at, source.width(), source.height(), quad) &&
+                !quad.flipX && !quad.flipY && !CutByClip(quad, state)) {
+                if (const auto uploaded = textures_.find(source.id());
+                    uploaded != textures_.end() && !uploaded->second.argb.empty()) {
+                    DrawRun(texture, run, at);
+                    // Everything queued before (the clear included) lands first.
+                    SDL_RenderFlush(renderer_);
+                    AddCopy(uploaded->second, source.id(), state, quad);
+                    at += 6;
+                    run = at;
+                    continue;
+                }
+            }
+            at += 3;
+        }
+        DrawRun(texture, run, count);
+    }
+
+    // The renderer's stretched copy shifts texels where a clip rectangle cuts it (the output's own
+    // edge does not); such quads are left to it.
+    static bool CutByClip(const CopyQuad& quad, const DrawState& state) {
+        if (!state.clipped) return false;
+        const SDL_Rect dst{static_cast<int>(quad.left), static_cast<int>(quad.top),
+                           static_cast<int>(quad.right - quad.left),
+                           static_cast<int>(quad.bottom - quad.top)};
+        const SDL_Rect clip{state.clip.x, state.clip.y, state.clip.width, state.clip.height};
+        SDL_Rect inside;
+        return SDL_IntersectRect(&dst, &clip, &inside) && (inside.w != dst.w || inside.h != dst.h);
+    }
+
+    void AddCopy(const Entry& entry, uint64_t textureId, const DrawState& state, const CopyQuad& quad) {
+        // Placed as the renderer places a copy: at the truncated corner and size of its rectangle.
+        const SDL_Rect dst{static_cast<int>(quad.left), static_cast<int>(quad.top),
+                           static_cast<int>(quad.right - quad.left),
+                           static_cast<int>(quad.bottom - quad.top)};
+        if (dst.w <= 0 || dst.h <= 0) return;
+        SDL_Rect visible{0, 0, surface_->w, surface_->h};
+        if (state.clipped) {
+            const SDL_Rect clip{state.clip.x, state.clip.y, state.clip.width, state.clip.height};
+            if (!SDL_IntersectRect(&visible, &clip, &visible)) return;
+        }
+        SDL_Rect overlap;
+        if (!SDL_IntersectRect(&dst, &visible, &overlap)) return;
+        const uint8_t r = ToByte(quad.color.r), g = ToByte(quad.color.g), b = ToByte(quad.color.b),
+                      a = ToByte(quad.color.a);
+        if (a == 0) return;
+        const uint32_t* pixels = nullptr;
+        int pitch = 0;
+        if (quad.srcW == dst.w && quad.srcH == dst.h) {
+            // At its own size the renderer copies the texels unstretched.
+            pixels = entry.argb.data() + static_cast<size_t>(quad.srcY) * entry.width + quad.srcX;
+            pitch = entry.width;
+        } else {
+            const Smooth* smooth = SmoothStretch(entry, textureId, quad, dst.w, dst.h);
+            if (!smooth) return;
+            pixels = smooth->pixels.data();
+            pitch = dst.w;
+        }
+        // The whole picture is made at the rectangle's size; the part on the output is added.
+        pixels += static_cast<std::ptrdiff_t>(overlap.y - dst.y) * pitch + (overlap.x - dst.x);
+        SDL_LockSurface(surface_);
+        auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
+                                                   static_cast<std::ptrdiff_t>(overlap.y) * surface_->pitch) +
+                       overlap.x;
+        AddTinted(pixels, pitch, overlap.w, overlap.h, target, surface_->pitch / 4, r, g, b, a);
+        SDL_UnlockSurface(surface_);
+    }
+
+    // The texels of `quad` stretched to w x h by the renderer's linear stretch; made on first use
+    // and kept while drawn; null when it cannot be made.
+    const Smooth* SmoothStretch(const Entry& entry, uint64_t textureId, const CopyQuad& quad, int w, int h) {
+        const StretchKey key{textureId, entry.version, quad.srcX, quad.srcY, quad.srcW, quad.srcH, w,
+                             h,         false,         false,     0};
+        if (auto found = smooth_.find(key); found != smooth_.end()) {
+            found->second.lastFrame = frame_;
+            return &found->second;
+        }
+        const size_t count = static_cast<size_t>(w) * h;
+        if (stretchedPixels_ + count > kMaxStretchedPixels) return nullptr;
+        Smooth made;
+        made.pixels.assign(count, 0);
+        made.lastFrame = frame_;
+        SDL_Surface* from =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(entry.argb.data()), entry.width,
+                                               entry.height, 32, entry.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to =
+            SDL_CreateRGBSurfaceWithFormatFrom(made.pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect src{quad.srcX, quad.srcY, quad.srcW, quad.srcH};
+        const bool stretched = from && to && SDL_SoftStretchLinear(from, &src, to, nullptr) == 0;
+        if (from) SDL_FreeSurface(from);
+        if (to) SDL_FreeSurface(to);
+        if (!stretched) return nullptr;
+        stretchedPixels_ += count;
+        return &smooth_.emplace(key, std::move(made)).first->second;
     }
 
     static void Modulate(SDL_Texture* texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -403,6 +628,11 @@ private:
             DropStretched(item.second);
             return true;
         });
+        std::erase_if(smooth_, [&](auto& item) {
+            if (frame_ - item.second.lastFrame < kStretchIdleFrames) return false;
+            stretchedPixels_ -= std::min(stretchedPixels_, item.second.pixels.size());
+            return true;
+        });
     }
 
     SDL_Texture* Upload(const Texture& source) {
@@ -432,7 +662,8 @@ private:
                 (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
         }
         SDL_UpdateTexture(entry.texture, nullptr, staging_.data(), source.width() * 4);
-        if (software_ && source.filterMode() == FilterMode::Point) {
+        // Offscreen, smooth textures keep theirs too, for the additive copies.
+        if (software_ && (source.filterMode() == FilterMode::Point || surface_)) {
             entry.argb.assign(staging_.begin(), staging_.end());
         } else {
             entry.argb.clear();
@@ -450,6 +681,7 @@ private:
     bool software_ = false;
     std::unordered_map<uint64_t, Entry> textures_;
     std::unordered_map<StretchKey, Stretched, StretchKeyHash> stretched_;
+    std::unordered_map<StretchKey, Smooth, StretchKeyHash> smooth_;
     std::array<size_t, 4096> seen_{};
     size_t stretchedPixels_ = 0;
     uint32_t frame_ = 0;
@@ -457,6 +689,10 @@ private:
     std::span<const Vertex> vertices_;
     std::span<const uint32_t> indices_;
     bool converted_ = false;
+    // The batch's texture while its turned quads may be filled here (see Fillable), and its blending.
+    const Texture* source_ = nullptr;
+    SDL_BlendMode filling_ = SDL_BLENDMODE_BLEND;
+    SDL_Rect fillClip_{};
     std::vector<SDL_Vertex> sdlVertices_;
     std::vector<int> sdlIndices_;
     std::vector<uint32_t> staging_;
