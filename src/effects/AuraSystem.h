@@ -10,12 +10,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
+#include "engine/render/ParticleBatch.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace tessera {
 
-// One pooled particle of an aura system.
+// One pooled particle of an aura system. Its object and renderer carry its place, scale, turn and
+// colour for whoever reads them; the renderer itself stays disabled, since the pool's batch draws
+// every live particle in one submission.
 struct AuraParticle {
     engine::Ref<engine::GameObject> go;
     engine::Ref<engine::SpriteRenderer> sr;
@@ -47,7 +50,8 @@ struct AuraRule {
 // objects (the oldest particles are also the faintest).
 // Invariants: `particles` never shrinks and never exceeds `capacity`; every
 // inactive particle's index is in the free heap exactly once; the live list
-// links exactly the active particles, oldest first.
+// links exactly the active particles, oldest first; the batch has a slot for
+// every particle, at its index, visible exactly while the particle is active.
 class AuraSystem : public engine::Component {
 public:
     // Several wearers of one aura walking in view stay well below this; a
@@ -58,6 +62,8 @@ public:
     size_t capacity = kDefaultCapacity;
 
     size_t liveCount() const { return live_; }
+    // The renderer that draws the pool (null until the first particle).
+    engine::ParticleBatch* batch() const { return batch_.Get(); }
     void Update() override;
 
     // Starts one particle; returns it for kind-specific fields.
@@ -75,8 +81,13 @@ private:
     void Unlink(int index);
     void LinkNewest(int index);
 
+    engine::ParticleBatch& Batch();
+    // The batch's slot of particle `index`.
+    engine::ParticleBatch::Particle& Slot(int index);
+
     AuraRule rule_;
     bool additive_;
+    engine::Ref<engine::ParticleBatch> batch_;
     // Min-heap of inactive indices: the first inactive in pool order is on top.
     std::vector<int> free_;
     int oldest_ = -1;
