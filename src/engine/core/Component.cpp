@@ -6,6 +6,9 @@
 
 namespace engine {
 
+// Every tile and every shadow holds several components: the base stays at four words.
+static_assert(sizeof(void*) != 8 || sizeof(Component) == 32, "Component grew past four words");
+
 void ComponentDelete::operator()(Component* c) const {
     if (c && !c->isTransform_) delete c;
 }

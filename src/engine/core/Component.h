@@ -106,10 +106,10 @@ private:
     friend class PhaseList;
     friend struct ComponentDelete;
 
-    // Creation order among the scene's components; the phase lists are sorted by it.
-    uint32_t order_ = 0;
-    GameObject* gameObject_ = nullptr;
-    bool enabled_ = true;
+    // Packed into the word the base class ends: there is a component per tile
+    // and per shadow, often several, so these flags and the phase sets (three
+    // bits each) fit in three bytes and the whole base in four words.
+    bool enabled_ : 1 = true;
     bool awoken_ : 1 = false;
     bool started_ : 1 = false;
     bool startQueued_ : 1 = false;
@@ -119,10 +119,13 @@ private:
     bool registered_ : 1 = false;
     // Phase bits: what the type overrides, what was switched off, what the base version
     // reported as not overridden, and where the component currently sits in a list.
-    uint8_t typePhases_ = 7;
-    uint8_t offPhases_ = 0;
-    uint8_t skipPhases_ = 0;
-    uint8_t listedPhases_ = 0;
+    uint8_t typePhases_ : 3 = 7;
+    uint8_t offPhases_ : 3 = 0;
+    uint8_t skipPhases_ : 3 = 0;
+    uint8_t listedPhases_ : 3 = 0;
+    // Creation order among the scene's components; the phase lists are sorted by it.
+    uint32_t order_ = 0;
+    GameObject* gameObject_ = nullptr;
 };
 
 template <typename T>

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Component.h"
+#include "engine/core/SlabHeap.h"
 
 namespace engine {
 
@@ -64,7 +65,8 @@ private:
     ComponentPtr* Items() const { return reinterpret_cast<ComponentPtr*>(block_ + 1); }
 
     void Grow(uint32_t capacity) {
-        void* raw = ::operator new(sizeof(Header) + sizeof(ComponentPtr) * capacity);
+        // From the slab heap, like the objects: a block per object, in two or three sizes.
+        void* raw = detail::SlabAllocate(BlockBytes(capacity));
         auto* grown = static_cast<Header*>(raw);
         grown->capacity = capacity;
         grown->size = 0;
@@ -75,15 +77,20 @@ private:
             Items()[i].~ComponentPtr();
         }
         grown->size = count;
-        ::operator delete(block_);
+        Free(block_);
         block_ = grown;
+    }
+
+    static size_t BlockBytes(uint32_t capacity) { return sizeof(Header) + sizeof(ComponentPtr) * capacity; }
+    static void Free(Header* block) {
+        if (block != nullptr) detail::SlabFree(block, BlockBytes(block->capacity));
     }
 
     void Release() {
         if (block_ == nullptr) return;
         for (uint32_t i = 0; i < block_->size; ++i)
             Items()[i].~ComponentPtr();
-        ::operator delete(block_);
+        Free(block_);
         block_ = nullptr;
     }
 

@@ -5,6 +5,9 @@
 
 namespace engine {
 
+// An object per tile and per shadow: a world pays each byte added here tens of thousands of times.
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 136, "GameObject changed size");
+
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     Scene* scene = parent ? parent->gameObject()->scene() : Scene::Current();
     if (!scene) {
@@ -14,7 +17,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return scene->CreateObject(std::move(name), parent);
 }
 
-GameObject::GameObject(std::string n, Scene* scene) : name(n), scene_(scene) {}
+GameObject::GameObject(std::string n, Scene* scene) : name(n), sceneSlot_(scene->slot_) {}
 
 const SharedName& GameObject::UntaggedTag() {
     static const SharedName* untagged = new SharedName("Untagged");
@@ -27,14 +30,14 @@ void GameObject::Attach(ComponentPtr component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
-    scene_->Register(c);
+    scene()->Register(c);
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value || IsPendingDestroy()) return;
     activeSelf_ = value;
     Transform* p = transform_.parent();
-    scene_->PropagateActive(this, p ? p->gameObject()->activeInHierarchy() : true);
+    scene()->PropagateActive(this, p ? p->gameObject()->activeInHierarchy() : true);
 }
 
 GameObject* GameObject::Find(std::string_view name) {

@@ -16,6 +16,14 @@ namespace engine {
 
 class Scene;
 
+namespace detail {
+// The live scenes by slot: an object names its scene by a 16-bit slot rather
+// than a pointer, which with tens of thousands of tile objects is worth a word
+// each. Slots are handed out and taken back by Scene; an object never outlives
+// its scene, so its slot always names it.
+inline constinit Scene** g_sceneSlots = nullptr;
+}  // namespace detail
+
 // A scene object: a name, a tag, a layer, an active flag, a Transform and
 // components. The Scene owns it; destroy it with engine::Destroy.
 class GameObject final : public Object {
@@ -23,14 +31,19 @@ public:
     // Creates an object in the current scene, under `parent` when given.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
 
-    // First, so that it fills the space the base class leaves after its fields.
+private:
+    // First, so that they fill the word the base class ends with.
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+
+public:
     int layer = 0;
     // Shared texts: objects named or tagged alike hold one pooled copy.
     SharedName name;
     SharedName tag = UntaggedTag();
 
     Transform* transform() const { return &transform_; }
-    Scene* scene() const { return scene_; }
+    Scene* scene() const { return detail::g_sceneSlots[sceneSlot_]; }
 
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
@@ -108,15 +121,13 @@ private:
     template <typename Fn>
     bool VisitTree(bool includeInactive, Fn&& fn) const;
 
-    Scene* scene_ = nullptr;
     // Part of the object, so that an object is one allocation; declared before the
     // component list, which is destroyed first, so components may read it while they go.
     mutable Transform transform_;
     ComponentList components_;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
     // Components that asked for OnTransformChanged; the transform code skips the scan at zero.
     uint16_t transformListeners_ = 0;
+    uint16_t sceneSlot_ = 0;
     int sceneIndex_ = -1;
 };
 

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "engine/core/SlabHeap.h"
 
 namespace engine {
 
@@ -49,6 +52,16 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // Objects and components live in the slab heap: a world makes them by the
+    // ten thousand, and a block there costs no allocator header. Over-aligned
+    // types keep the global heap.
+    static void* operator new(size_t size) { return detail::SlabAllocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { detail::SlabFree(block, size); }
+    static void* operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, size_t, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
+    }
+
     ObjectId id() const { return id_; }
     uint64_t GetInstanceID() const { return (uint64_t{id_.generation} << 32) | id_.index; }
     // True from the moment Destroy was called on this object (or an owner) until it is gone.
@@ -64,14 +77,16 @@ public:
     }
     static size_t LiveCount();
 
+private:
+    // Before the flags, so that the flags end the base and derived classes
+    // (components, objects) start their fields in the same word.
+    ObjectId id_;
+
 protected:
     friend class Scene;
     friend class Transform;
-    bool pendingDestroy_ = false;
-    bool dead_ = false;  // callbacks are done; memory goes at the end of the destroy flush
-
-private:
-    ObjectId id_;
+    bool pendingDestroy_ : 1 = false;
+    bool dead_ : 1 = false;  // callbacks are done; memory goes at the end of the destroy flush
 };
 
 }  // namespace engine

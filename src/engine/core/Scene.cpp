@@ -1,6 +1,8 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -13,6 +15,47 @@ namespace {
 
 Scene* g_current = nullptr;
 
+// The slots of detail::g_sceneSlots: how many exist, and which are free. Never
+// destroyed, like the table, which objects read while statics go at exit.
+struct SceneSlotTable {
+    size_t capacity = 0;
+    std::vector<uint16_t> free;
+};
+
+SceneSlotTable& SlotTable() {
+    static auto* table = new SceneSlotTable();
+    return *table;
+}
+
+uint16_t TakeSceneSlot(Scene* scene) {
+    SceneSlotTable& t = SlotTable();
+    if (t.free.empty()) {
+        // Every live scene holds a slot; a program with more than 65,536 at
+        // once would be building them in a loop it never unwinds.
+        if (t.capacity > UINT16_MAX) {
+            Log::Error("Too many scenes alive at once");
+            std::abort();
+        }
+        const size_t grown = t.capacity == 0 ? 8 : std::min<size_t>(t.capacity * 2, size_t{UINT16_MAX} + 1);
+        auto** slots = new Scene*[grown]();
+        std::copy_n(detail::g_sceneSlots, t.capacity, slots);
+        delete[] detail::g_sceneSlots;
+        detail::g_sceneSlots = slots;
+        for (size_t i = grown; i > t.capacity; --i)
+            t.free.push_back(static_cast<uint16_t>(i - 1));
+        t.capacity = grown;
+    }
+    const uint16_t slot = t.free.back();
+    t.free.pop_back();
+    detail::g_sceneSlots[slot] = scene;
+    return slot;
+}
+
+void GiveBackSceneSlot(uint16_t slot) {
+    detail::g_sceneSlots[slot] = nullptr;
+    SlotTable().free.push_back(slot);
+}
+
 constexpr double kTimeEpsilon = 1e-6;
 
 template <typename T>
@@ -22,7 +65,8 @@ void CompactNulls(std::vector<T*>& v) {
 
 }  // namespace
 
-Scene::Scene() : routines_(std::make_unique<RoutineScheduler>()), previous_(g_current) {
+Scene::Scene()
+    : routines_(std::make_unique<RoutineScheduler>()), previous_(g_current), slot_(TakeSceneSlot(this)) {
     g_current = this;
 }
 
@@ -47,6 +91,7 @@ Scene::~Scene() {
     }
     objects_.clear();
     if (g_current == this) g_current = previous_;
+    GiveBackSceneSlot(slot_);
 }
 
 Scene* Scene::Current() {
@@ -302,15 +347,15 @@ void Scene::ReleaseObjects(std::vector<GameObject*>& dying) {
         Transform* p = go->transform()->parent_;
         if (p == nullptr) {
             rootsNeedCompaction_ = true;
-        } else if (!p->gameObject()->dead_ && !p->childrenNeedCompaction_) {
-            p->childrenNeedCompaction_ = true;
+        } else if (!p->gameObject()->dead_ && p->branch_ && !p->branch_->childrenNeedCompaction) {
+            p->branch_->childrenNeedCompaction = true;
             parents.push_back(p);
         }
     }
     auto isDead = [](Transform* t) { return t->gameObject()->dead_; };
     for (Transform* p : parents) {
         std::erase_if(p->Children(), isDead);
-        p->childrenNeedCompaction_ = false;
+        p->branch_->childrenNeedCompaction = false;
     }
     if (rootsNeedCompaction_) {
         roots_.erase(std::remove_if(roots_.begin(), roots_.end(), isDead), roots_.end());

@@ -107,6 +107,8 @@ private:
 
     std::unique_ptr<RoutineScheduler> routines_;
     Scene* previous_ = nullptr;
+    // This scene's place in detail::g_sceneSlots, which its objects name it by.
+    uint16_t slot_ = 0;
 };
 
 // Free functions in the style of the engines game code is used to.

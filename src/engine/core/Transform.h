@@ -87,6 +87,8 @@ private:
         std::vector<Transform*> children;
         World world;
         bool dirty = true;
+        // Set while destroyed children wait in `children` for the end of the destroy flush.
+        bool childrenNeedCompaction = false;
     };
 
     void MarkDirty();
@@ -100,7 +102,6 @@ private:
     std::vector<Transform*>& Siblings() const;
 
     // Ordered by size: an object per tile makes every padding byte count.
-    bool childrenNeedCompaction_ = false;
     Vector3 localPosition_;
     float localRotation_ = 0.0f;
     Vector3 localScale_{1.0f, 1.0f, 1.0f};

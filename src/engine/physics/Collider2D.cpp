@@ -141,9 +141,19 @@ void Collider2D::SetIsTrigger(bool trigger) {
 }
 
 void Collider2D::SetOffset(Vector2 offset) {
-    if (!Finite(offset) || offset == offset_) return;
-    offset_ = offset;
+    if (!Finite(offset) || offset == this->offset()) return;
+    MakeExtras().offset = offset;
+    TrimExtras();
     ShapeChanged();
+}
+
+Collider2D::Extras& Collider2D::MakeExtras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+void Collider2D::TrimExtras() {
+    if (extras_ && !extras_->material && extras_->offset == Vector2{}) extras_.reset();
 }
 
 void Collider2D::FixtureList::clear() {
@@ -169,28 +179,25 @@ void Collider2D::FixtureList::push_back(b2Fixture* f) {
 
 const std::shared_ptr<PhysicsMaterial2D>& Collider2D::sharedMaterial() const {
     static const std::shared_ptr<PhysicsMaterial2D> none;
-    return material_ ? *material_ : none;
+    return extras_ ? extras_->material : none;
 }
 
 void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
-    if (!material) {
-        material_.reset();
-    } else if (material_) {
-        *material_ = std::move(material);
-    } else {
-        material_ = std::make_unique<std::shared_ptr<PhysicsMaterial2D>>(std::move(material));
+    if (material || extras_) {
+        MakeExtras().material = std::move(material);
+        TrimExtras();
     }
     ShapeChanged();
 }
 
 float Collider2D::Friction() const {
-    if (material_) return (*material_)->friction;
+    if (extras_ && extras_->material) return extras_->material->friction;
     if (body_ && body_->sharedMaterial()) return body_->sharedMaterial()->friction;
     return PhysicsMaterial2D{}.friction;
 }
 
 float Collider2D::Bounciness() const {
-    if (material_) return (*material_)->bounciness;
+    if (extras_ && extras_->material) return extras_->material->bounciness;
     if (body_ && body_->sharedMaterial()) return body_->sharedMaterial()->bounciness;
     return PhysicsMaterial2D{}.bounciness;
 }
@@ -329,7 +336,7 @@ void Collider2D::LeaveTileCell() {
 }
 
 void Collider2D::UpdateTileCell() {
-    bool wanted = mergeable_ && !body_ && !isTrigger_ && offset_ == Vector2{} && SquareOutline();
+    bool wanted = mergeable_ && !body_ && !isTrigger_ && offset() == Vector2{} && SquareOutline();
     int32_t x = 0;
     int32_t y = 0;
     if (wanted) {
@@ -370,8 +377,9 @@ void Collider2D::Rebuild() {
         });
     }
 
+    const Vector2 offset = this->offset();
     auto toBody = [&](Vector2 p) {
-        Vector2 scaled = Vector2::Scale(p + offset_, fit.scale);
+        Vector2 scaled = Vector2::Scale(p + offset, fit.scale);
         return ToB2(Rotate(scaled, fit.angle) + fit.position);
     };
     std::vector<BodyShape> shapes;
@@ -476,8 +484,9 @@ Rect Collider2D::bounds() const {
         Vector3 scale = t->lossyScale();
         float angle = t->eulerZ() * Mathf::Deg2Rad;
         Vector2 origin = t->position();
+        const Vector2 offset = this->offset();
         auto toWorld = [&](Vector2 p) {
-            return Rotate(Vector2::Scale(p + offset_, {scale.x, scale.y}), angle) + origin;
+            return Rotate(Vector2::Scale(p + offset, {scale.x, scale.y}), angle) + origin;
         };
         for (const auto& polygon : outline.polygons)
             for (Vector2 p : polygon)

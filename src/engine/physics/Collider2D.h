@@ -47,7 +47,7 @@ public:
     // kept for the code that runs one-way platforms and does not change contacts here.
     bool usedByEffector() const { return usedByEffector_; }
     void SetUsedByEffector(bool used) { usedByEffector_ = used; }
-    Vector2 offset() const { return offset_; }
+    Vector2 offset() const { return extras_ ? extras_->offset : Vector2{}; }
     void SetOffset(Vector2 offset);
     // Null falls back to the body's material, then to the default one.
     const std::shared_ptr<PhysicsMaterial2D>& sharedMaterial() const;
@@ -167,23 +167,31 @@ private:
         uint64_t* block_ = nullptr;
     };
 
-    // Ordered by size, so that a world's worth of tiles wastes no padding.
-    bool isTrigger_ = false;
-    bool usedByEffector_ = false;
+    // What nearly every collider leaves at its default (it uses its body's or
+    // the default material, at no offset), held apart.
+    struct Extras {
+        std::shared_ptr<PhysicsMaterial2D> material;
+        Vector2 offset;
+    };
+    Extras& MakeExtras();
+    // Lets the extras go once they hold only defaults.
+    void TrimExtras();
+
+    // Ordered by alignment, so that a world's worth of tiles wastes no padding.
     std::shared_ptr<PhysicsWorld> world_;
-    // Held apart: nearly every collider uses its body's or the default material.
-    std::unique_ptr<std::shared_ptr<PhysicsMaterial2D>> material_;
+    std::unique_ptr<Extras> extras_;
     FixtureList fixtures_;
     Rigidbody2D* body_ = nullptr;    // attached body, or null when static
     b2Body* fixtureBody_ = nullptr;  // the body fixtures_ live on
     uint32_t seenVersion_ = 0;
     Fit fitted_;
-    Vector2 offset_;
     int32_t tileX_ = 0;
     int32_t tileY_ = 0;
     int listIndex_ = -1;   // in the world's static list
     int queueIndex_ = -1;  // in the world's rebuild queue
 
+    bool isTrigger_ = false;
+    bool usedByEffector_ = false;
     bool joined_ = false;
     bool shapesDirty_ = true;  // the fixtures do not match the outline and settings
     bool mergeable_ = false;

@@ -29,9 +29,18 @@ struct RenderView {
 // Base of everything drawn in the world: sorting layer by name, sorting order and material.
 // Draw order is sorting layer value, then sorting order, then creation order.
 class Renderer : public Component {
-    // First, so that it fills the space the base class leaves after its fields:
-    // the sorting layer's name as an index into a table of the names renderers use.
+    // First, so that it fills the word the base class ends with: the sorting
+    // layer's name as an index into a table of the names renderers use.
     uint16_t sortingLayerId_ = 0;
+    // Compared for equality by the culling cache, which is also told of every
+    // change (MarkBoundsDirty) and then refreshes anyway, so a wrap hides nothing.
+    uint8_t boundsVersion_ = 0;
+
+protected:
+    // Whether a sprite is drawn mirrored; kept here, in the same word, so that a
+    // sprite renderer (one per tile and per shadow) wastes no padding.
+    bool flipX_ : 1 = false;
+    bool flipY_ : 1 = false;
 
 public:
     Renderer();
@@ -71,6 +80,9 @@ private:
     void WatchTransform(bool on) { SetTransformChangedNotify(on); }
     void OnTransformChanged() override;
     int cullSlot_ = -1;
+    // 32 bits: a run would have to make billions of renderers for the draw
+    // order of equal keys to wrap.
+    uint32_t creationNumber_;
 
     static const std::shared_ptr<Material>& NoMaterial();
 
@@ -78,12 +90,6 @@ private:
     // nearly all draw with the default material and layer: the layer is a
     // small index and a material, when set, is held apart.
     std::unique_ptr<std::shared_ptr<Material>> material_;
-    // 32 bits: a run would have to make billions of renderers for the draw
-    // order of equal keys to wrap.
-    uint32_t creationNumber_;
-    // Compared for equality by the culling cache, which is also told of every
-    // change (MarkBoundsDirty) and then refreshes anyway, so a wrap hides nothing.
-    uint16_t boundsVersion_ = 0;
 };
 
 }  // namespace engine
