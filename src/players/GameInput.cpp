@@ -104,8 +104,12 @@ void GameInput::Update() {
     const double now = engine::Time::time;
     UIController* ui = UIController::instance;
     // The menu key (Escape) closes what is open on top; with nothing open in a
-    // world, it brings up the in-game menu.
-    if (KeyBindings::Pressed(GameAction::Menu) && ui && !CloseTopmost(*ui) && ui->inGameMenu &&
+    // world, it brings up the in-game menu. While the chat is open its field
+    // has the keyboard: a menu key bound to a letter is typed text there, and
+    // only Escape closes the chat.
+    const bool menuKey = ui && ui->isChatOn ? Input::GetKeyDown(engine::KeyCode::Escape)
+                                            : KeyBindings::Pressed(GameAction::Menu);
+    if (menuKey && ui && !CloseTopmost(*ui) && ui->inGameMenu &&
         !(ui->MenuScreen && ui->MenuScreen->activeInHierarchy()))
         ui->SetActive(ui->inGameMenu.Get());
     if (isHoldingPunchButton && now > punchNextTime) {

@@ -107,6 +107,11 @@ void EscapeClosable::Close() {
 }
 
 bool CloseTopmost(UIController& ui) {
+    // The open chat has the keyboard, so the key is its own before any menu's.
+    if (ui.isChatOn) {
+        ui.CloseChat();
+        return true;
+    }
     if (CloseNewestDialog(ui)) return true;
     engine::GameObject* top = nullptr;
     std::vector<int> topPath;

@@ -28,10 +28,11 @@ private:
     engine::Connection joined_;
 };
 
-// Closes the open dialog, else the open menu drawn topmost among the menus over
-// the dark screen and those marked EscapeClosable. A dialog closes through its
-// cancel-look button when it has one, else without running any action. False
-// when nothing was open.
+// Closes the open chat input (dropping what was typed), else the open dialog,
+// else the open menu drawn topmost among the menus over the dark screen and
+// those marked EscapeClosable. A dialog closes through its cancel-look button
+// when it has one, else without running any action. False when nothing was
+// open.
 bool CloseTopmost(UIController& ui);
 
 }  // namespace tessera

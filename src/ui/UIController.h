@@ -240,6 +240,9 @@ public:
     void AppendChatLine(const std::string& line);
     // Empties the log and closes the input row without sending.
     void ClearChat();
+    // Closes the input row and drops what was typed, sending nothing (the
+    // Escape key); nothing when it is closed.
+    void CloseChat();
     // Starts the bubble routine and returns at once.
     void CreateBubbleVoid(int clientID, const std::string& text, float seconds);
     engine::Routine CreateBubble(int clientID, std::string text, float seconds);

@@ -117,15 +117,19 @@ void UIController::ClearChat() {
     if (chat) chat->SetText("");
     // A log emptied by leaving or a lost connection also ends what was being
     // typed: it was meant for that world, and movement keys must work again.
-    if (isChatOn) {
-        isChatOn = false;
-        if (engine::InputField* field = ChatInputField()) {
-            field->DeactivateInputField();
-            field->SetText("");
-        }
-        if (input) input->SetActive(false);
-        if (scrollerImage && input) scrollerImage->transform()->SetPosition(input->transform()->position());
+    CloseChat();
+    ShowChatBackdrop();
+}
+
+void UIController::CloseChat() {
+    if (!isChatOn) return;
+    isChatOn = false;
+    if (engine::InputField* field = ChatInputField()) {
+        field->DeactivateInputField();
+        field->SetText("");
     }
+    if (input) input->SetActive(false);
+    if (scrollerImage && input) scrollerImage->transform()->SetPosition(input->transform()->position());
     ShowChatBackdrop();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
@@ -23,6 +24,7 @@
 #include "ui/Account.h"
 #include "ui/CredentialStore.h"
 #include "ui/EscapeClosable.h"
+#include "ui/KeyBindings.h"
 #include "ui/UIController.h"
 #include "ui/UIHooks.h"
 #include "world/WorldFlow.h"
@@ -155,6 +157,53 @@ TEST_F(FirstMinutesTest, EscapeClosesTheTopmostDialogOrMenuAndOpensTheMenuWhenNo
     EXPECT_FALSE(Shown(ui->playerMenu.Get()));
     EXPECT_FALSE(Shown(ui->darkScreen.Get()));
     EXPECT_FALSE(Shown(ui->inGameMenu.Get())) << "one press closes one thing";
+}
+
+// The open chat has the keyboard: Escape closes it, drops the half-typed line
+// and opens nothing; a menu key bound to a letter is text there, not a menu.
+TEST_F(FirstMinutesTest, EscapeWithTheChatOpenClosesOnlyTheChat) {
+    WorldScreens::Current().ShowMainMenu(false);
+    auto* field = ui->input->GetComponentInChildren<engine::InputField>(true);
+    ASSERT_NE(field, nullptr);
+    auto press = [&](engine::KeyCode key) {
+        for (auto type : {engine::InputEvent::Type::KeyDown, engine::InputEvent::Type::KeyUp}) {
+            engine::InputEvent e;
+            e.type = type;
+            e.key = key;
+            engine::Input::QueueEvent(e);
+            scene.Step(1);
+        }
+        Settle();
+    };
+    struct Case {
+        const char* what;
+        engine::KeyCode menuKey;
+    };
+    for (const Case& c :
+         {Case{"menu on Escape", engine::KeyCode::Escape}, Case{"menu on M", engine::KeyCode::M}}) {
+        SCOPED_TRACE(c.what);
+        KeyBindings::ResetAll();
+        ASSERT_TRUE(KeyBindings::Bind(GameAction::Menu, 0, c.menuKey).ok);
+        ui->ToggleChat();
+        Settle();
+        ASSERT_TRUE(ui->isChatOn);
+        field->SetText("half a li");
+        if (c.menuKey != engine::KeyCode::Escape) {
+            press(c.menuKey);
+            EXPECT_TRUE(ui->isChatOn) << "the menu key typed into the chat";
+            EXPECT_FALSE(Shown(ui->inGameMenu.Get()));
+        }
+        press(engine::KeyCode::Escape);
+        EXPECT_FALSE(ui->isChatOn);
+        EXPECT_FALSE(Shown(ui->input.Get()));
+        EXPECT_EQ(field->text(), "");
+        EXPECT_FALSE(Shown(ui->inGameMenu.Get())) << "one press closes one thing";
+        press(c.menuKey);
+        EXPECT_TRUE(Shown(ui->inGameMenu.Get())) << "with the chat closed the key is the menu's again";
+        press(c.menuKey);
+        ASSERT_FALSE(Shown(ui->inGameMenu.Get()));
+    }
+    KeyBindings::ResetAll();
 }
 
 TEST_F(FirstMinutesTest, TheWorldsPanelsCloseWithEscape) {
