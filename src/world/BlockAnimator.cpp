@@ -12,16 +12,36 @@
 
 namespace tessera {
 
-// Every member shows the frame of `lastStep` whenever it is active and
-// enabled: it applies the current frame when it joins, is refreshed or is
-// enabled again, and the leader applies the new one to every active member
-// when the step changes. So a frame where the step is unchanged needs nobody.
+// Every active and enabled member with a renderer shows the slot, and so does
+// its tile shadow, which copies its renderer's entry; the others show a frame
+// as their renderer's own sprite. The slot holds frame `slotFrame` of the
+// group's clock as of the last change: a member applies the current frame when
+// it joins, is refreshed or is enabled again, and the leader when the step
+// changes. So a frame where the step is unchanged needs nobody, and one where
+// it changes needs one assignment.
 struct BlockAnimator::Group {
     std::vector<int> frames;
     float delay = 0.0f;
     long long lastStep = LLONG_MIN;
     BlockAnimator* leader = nullptr;
     std::vector<BlockAnimator*> members;
+    engine::SpriteSlot slot;
+    int slotFrame = -1;  // -1: nothing fetched yet, or to be fetched again
+
+    void Show(int index, GameManager& gm) {
+        if (index == slotFrame) return;
+        slotFrame = index;
+        if (slot.Set(gm.BlockSprite(frames[static_cast<size_t>(index)]))) return;
+        // Frames of different sizes: the culling cache is told of each renderer
+        // in the slot, which frames of one size never need.
+        for (BlockAnimator* member : members) {
+            engine::SpriteRenderer* renderer = member->sr.Get();
+            if (renderer != nullptr && renderer->showsSlot(slot)) renderer->RefreshBounds();
+            DropShadow* shadow = member->Shadow();
+            engine::SpriteRenderer* copy = shadow ? shadow->shadowSpriteRenderer.Get() : nullptr;
+            if (copy != nullptr && copy->showsSlot(slot)) copy->RefreshBounds();
+        }
+    }
 };
 
 namespace {
@@ -75,49 +95,37 @@ void BlockAnimator::Update() {
     const long long step = StepAt(g->delay);
     if (step == g->lastStep) return;
     g->lastStep = step;
-    GameManager* gm = GameManager::instance;
-    if (gm == nullptr) {
-        for (size_t i = 0; i < g->members.size(); ++i) {
-            BlockAnimator* member = g->members[i];
-            if (member->isActiveAndEnabled()) member->ApplyFrame();
-        }
-        return;
-    }
-    // Every member has the group's frames and delay, so one index and one
-    // sprite serve them all.
-    const int index = FrameAt(step, g->frames.size());
-    const std::shared_ptr<engine::Sprite> sprite = gm->BlockSprite(g->frames[static_cast<size_t>(index)]);
-    // The first renderer given the sprite lends its table entry to the rest.
-    engine::SpriteRenderer* model = nullptr;
-    // Index, not iterator: a sprite change reaches other components.
-    for (size_t i = 0; i < g->members.size(); ++i) {
-        BlockAnimator* member = g->members[i];
-        if (member->isActiveAndEnabled()) member->ShowFrame(index, sprite, &model);
-    }
+    if (GameManager* gm = GameManager::instance) g->Show(FrameAt(step, g->frames.size()), *gm);
 }
 
 void BlockAnimator::OnDisable() {
+    LeaveSlot();
     if (group_ != nullptr && group_->leader == this) HandOverLeadership();
 }
 
 void BlockAnimator::OnDestroy() {
+    // A tile losing only its animator keeps its last frame; a whole tile going needs nothing.
+    if (engine::GameObject* go = gameObject(); go != nullptr && !go->IsPendingDestroy()) LeaveSlot();
     LeaveGroup();
 }
 
 void BlockAnimator::Configure(std::vector<int> sprites, float delay) {
+    LeaveSlot();
     LeaveGroup();
     ForgetShadow();
     customFrames = std::move(sprites);
     frameDelay = delay;
-    lastFrameIndex = -1;
+    lastFrameIndex_ = -1;
     BuildFrames();
     JoinGroup();
     if (!frames.empty()) ApplyFrame();
 }
 
 void BlockAnimator::Refresh() {
-    lastFrameIndex = -1;
+    lastFrameIndex_ = -1;
     ForgetShadow();
+    // The sprites may have been sliced again: the slot fetches its frame anew.
+    if (group_ != nullptr) group_->slotFrame = -1;
     if (!frames.empty()) ApplyFrame();
 }
 
@@ -196,28 +204,42 @@ void BlockAnimator::HandOverLeadership() {
 void BlockAnimator::ApplyFrame() {
     int index = 0;
     if (frameDelay > 0.0f) index = FrameAt(StepAt(frameDelay), frames.size());
-    if (index == lastFrameIndex) return;
     GameManager* gm = GameManager::instance;
-    if (sr.Get() == nullptr || gm == nullptr) {
-        lastFrameIndex = index;
+    engine::SpriteRenderer* renderer = sr.Get();
+    if (renderer != nullptr && gm != nullptr && group_ != nullptr && isActiveAndEnabled()) {
+        group_->Show(index, *gm);
+        lastFrameIndex_ = -1;
+        renderer->ShowSlot(group_->slot);
+        SyncShadow();
+        return;
+    }
+    if (index == lastFrameIndex_) return;
+    if (renderer == nullptr || gm == nullptr) {
+        lastFrameIndex_ = index;
         return;
     }
     ShowFrame(index, gm->BlockSprite(frames[static_cast<size_t>(index)]));
 }
 
-void BlockAnimator::ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite,
-                              engine::SpriteRenderer** model) {
-    if (index == lastFrameIndex) return;
-    lastFrameIndex = index;
+void BlockAnimator::ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite) {
+    if (index == lastFrameIndex_) return;
+    lastFrameIndex_ = index;
     engine::SpriteRenderer* renderer = sr.Get();
     if (renderer == nullptr) return;
-    // The model is re-checked: whoever reacts to a sprite change may have changed it since.
-    if (model != nullptr && *model != nullptr && (*model)->sprite() == sprite) {
-        renderer->ShowSpriteOf(**model);
-    } else {
-        renderer->SetSprite(sprite);
-        if (model != nullptr) *model = renderer;
-    }
+    renderer->SetSprite(sprite);
+    SyncShadow();
+}
+
+void BlockAnimator::LeaveSlot() {
+    if (group_ == nullptr) return;
+    engine::SpriteRenderer* renderer = sr.Get();
+    if (renderer == nullptr || !renderer->showsSlot(group_->slot)) return;
+    renderer->SetSprite(group_->slot.sprite());
+    lastFrameIndex_ = group_->slotFrame;
+    SyncShadow();
+}
+
+void BlockAnimator::SyncShadow() {
     // Tile shadows are static and follow sprite changes when told.
     if (DropShadow* shadow = Shadow()) shadow->Sync();
 }

@@ -20,10 +20,11 @@ class DropShadow;
 // Cycles an animated tile through atlas sprites. The frame is derived from the
 // game clock, so every tile of one kind shows the same frame at the same time.
 //
-// Animators with the same frames and delay form a group that shares one clock:
-// only the group's leader (one enabled member) is in the update phase, and it
-// touches the members' renderers only on the frames where the shown sprite
-// changes, so a world full of still water costs one check per kind per frame.
+// Animators with the same frames and delay form a group that shares one clock
+// and one sprite slot: the renderers (and tile shadows) of its enabled members
+// show the slot, and only the group's leader (one enabled member) is in the
+// update phase, changing the slot's sprite when the frame changes. So a frame
+// change costs the same for one water tile as for twenty thousand.
 class BlockAnimator : public engine::Component {
 public:
     int startFrame = 0;
@@ -32,7 +33,6 @@ public:
     std::vector<int> customFrames;
     engine::Ref<engine::SpriteRenderer> sr;
     std::vector<int> frames;
-    int lastFrameIndex = -1;
 
     ~BlockAnimator() override;
 
@@ -56,12 +56,16 @@ public:
 
 private:
     void BuildFrames();
+    // Shows the current frame: through the group's slot while this animator
+    // is active and enabled, as a sprite of the renderer's own otherwise.
     void ApplyFrame();
-    // Shows frame `index` (its sprite given) unless it is shown already.
-    // `model`, when given, is a renderer that showed the sprite first (or
-    // null, and then this one becomes it).
-    void ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite,
-                   engine::SpriteRenderer** model = nullptr);
+    // Shows frame `index` (its sprite given) as the renderer's own sprite unless it is shown already.
+    void ShowFrame(int index, const std::shared_ptr<engine::Sprite>& sprite);
+    // Takes the renderer (and the shadow) out of the group's slot, showing the
+    // slot's current frame as their own, so that they stop animating.
+    void LeaveSlot();
+    // Has the tile shadow copy the renderer's sprite (or slot) again.
+    void SyncShadow();
     // The object's DropShadow, looked up again only when the object's
     // component list may have changed since the last lookup.
     DropShadow* Shadow();
@@ -76,6 +80,8 @@ private:
 
     Group* group_ = nullptr;
     int groupIndex_ = -1;
+    // The frame last shown as the renderer's own sprite (-1: none, or the slot's).
+    int lastFrameIndex_ = -1;
 
     // Shadow() keeps the answer of the last search. Components are only ever
     // appended, so a kept shadow that is alive and not being destroyed is still

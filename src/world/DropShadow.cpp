@@ -30,7 +30,8 @@ void DropShadow::Awake() {
     shadowSpriteRenderer = sr;
     sr->color = engine::Color(0, 0, 0, 80.0f / 255.0f);
     if (owner != nullptr) {
-        sr->SetSprite(owner->sprite());
+        // The owner's entry itself, so that a tile in an animated kind's slot has its shadow follow it.
+        sr->ShowSpriteOf(*owner);
         sr->SetSortingLayerName(owner->sortingLayerName());
         const bool person = gameObject()->CompareTag("Player") || gameObject()->CompareTag("Costume");
         sr->sortingOrder = person ? -1 : owner->sortingOrder - 1;
@@ -47,7 +48,9 @@ void DropShadow::Sync() {
     engine::SpriteRenderer* owner = spriteRenderer.Get();
     engine::SpriteRenderer* sr = shadowSpriteRenderer.Get();
     if (owner == nullptr || sr == nullptr) return;
-    if (sr->sprite() != owner->sprite()) sr->ShowSpriteOf(*owner);
+    // Entries, not sprites, are compared: an owner that joined or left a slot
+    // may show the same sprite through another entry.
+    sr->ShowSpriteOf(*owner);
     // The placement is redone only when the owner's transform (or, for
     // costumes, its grandparent's) reports a change.
     const engine::Transform* source = transform();

@@ -321,6 +321,55 @@ TEST_F(BlockEditingTest, WaterKeepsAnimatingWhenTheTileDrivingItGoes) {
     EXPECT_EQ(updating, 1);
 }
 
+// A water tile whose animator is disabled, deactivated with its object or
+// removed on its own keeps the frame it showed, and so does its shadow, while
+// the other water tiles go on animating; enabled again, it follows them again.
+TEST_F(BlockEditingTest, WaterTilesTakenOutOfTheAnimationKeepTheirFrame) {
+    engine::Time::time = 0.0;
+    scene.Step();
+    const std::vector<Vector2> tiles{{1, 1}, {3, 1}, {5, 1}, {7, 1}};
+    for (Vector2 p : tiles)
+        Apply(ids::water, 100, p);
+    scene.Step();
+    auto cellAt = [&](Vector2 p) -> WorldManager::Block& {
+        return Fg(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    auto shadowSprite = [&](Vector2 p) {
+        return cellAt(p).tileObject->GetComponent<DropShadow>()->shadowSpriteRenderer->sprite();
+    };
+    BlockAnimator* disabled = cellAt(tiles[1]).tileObject->GetComponent<BlockAnimator>();
+    BlockAnimator* removed = cellAt(tiles[3]).tileObject->GetComponent<BlockAnimator>();
+    ASSERT_NE(disabled, nullptr);
+    ASSERT_NE(removed, nullptr);
+    engine::GameObject* hidden = cellAt(tiles[2]).tileObject.Get();
+    const auto kept = SpriteOf(cellAt(tiles[1]));
+    disabled->SetEnabled(false);
+    hidden->SetActive(false);
+    engine::Destroy(removed);
+    scene.Step();
+    std::set<const engine::Sprite*> animated;
+    for (int i = 0; i < 16; ++i) {
+        scene.RunFor(0.3 / 4);
+        animated.insert(SpriteOf(cellAt(tiles[0])).get());
+        for (size_t k = 1; k < tiles.size(); ++k) {
+            EXPECT_EQ(SpriteOf(cellAt(tiles[k])), kept) << k << " " << engine::Time::time;
+            EXPECT_EQ(shadowSprite(tiles[k]), kept) << k << " " << engine::Time::time;
+        }
+    }
+    EXPECT_EQ(animated.size(), 4u) << "the tile left animating went through every frame";
+    disabled->SetEnabled(true);
+    hidden->SetActive(true);
+    for (int i = 0; i < 8; ++i) {
+        scene.RunFor(0.3 / 4);
+        for (size_t k : {size_t{1}, size_t{2}}) {
+            EXPECT_EQ(SpriteOf(cellAt(tiles[k])), SpriteOf(cellAt(tiles[0])))
+                << k << " " << engine::Time::time;
+            EXPECT_EQ(shadowSprite(tiles[k]), SpriteOf(cellAt(tiles[0]))) << k << " " << engine::Time::time;
+        }
+        EXPECT_EQ(SpriteOf(cellAt(tiles[3])), kept) << engine::Time::time;
+    }
+}
+
 TEST_F(BlockEditingTest, PlantedSeedsUseTheirOverrideSprite) {
     Apply(ids::seed, 100, {2, 2});
     EXPECT_EQ(SpriteOf(Fg(2, 2)), gm->blockSprites[567]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/Transform.h"
 #include "engine/render/RenderQueue.h"
@@ -13,9 +14,12 @@ namespace {
 
 // Renderers hold the address of `sprite`, which is the first member of a
 // standard-layout type, so the entry is reached from it without a search.
+// A slot's entry is one of these too, made apart from the table and deleted with its last holder
+// (the slot's handle counts as one).
 struct Shown {
-    std::shared_ptr<Sprite> sprite;  // empty while no renderer shows it
+    std::shared_ptr<Sprite> sprite;  // empty while no renderer shows it (table entries)
     size_t renderers = 0;
+    bool slot = false;
 };
 static_assert(std::is_standard_layout_v<Shown>);
 
@@ -48,9 +52,13 @@ struct ShownSprites {
 
     void Release(const std::shared_ptr<Sprite>* held) {
         if (held == &none) return;
-        // Every held entry shows its sprite, so its node is still in the map.
+        // Every held table entry shows its sprite, so its node is still in the map.
         Shown& shown = *reinterpret_cast<Shown*>(const_cast<std::shared_ptr<Sprite>*>(held));
         if (--shown.renderers > 0) return;
+        if (shown.slot) {
+            delete &shown;
+            return;
+        }
         ++empty;
         // Last: the sprite (and maybe its texture) may be freed here.
         std::shared_ptr<Sprite> last = std::move(shown.sprite);
@@ -83,7 +91,26 @@ ShownSprites& Table() {
     return *table;
 }
 
+bool IsSlot(const std::shared_ptr<Sprite>* held) {
+    return held != &Table().none && reinterpret_cast<const Shown*>(held)->slot;
+}
+
 }  // namespace
+
+SpriteSlot::SpriteSlot() : entry_(&(new Shown{nullptr, 1, true})->sprite) {}
+
+SpriteSlot::~SpriteSlot() {
+    Table().Release(entry_);
+}
+
+bool SpriteSlot::Set(std::shared_ptr<Sprite> sprite) {
+    auto& held = const_cast<std::shared_ptr<Sprite>&>(*entry_);
+    if (sprite == held) return true;
+    const bool sameBounds = SameBounds(sprite.get(), held.get());
+    // Last: the old sprite (and maybe its texture) may be freed here.
+    std::shared_ptr<Sprite> previous = std::exchange(held, std::move(sprite));
+    return sameBounds;
+}
 
 SpriteRenderer::SpriteRenderer() : sprite_(Table().Hold(nullptr)) {}
 
@@ -99,7 +126,8 @@ size_t SpriteRenderer::shownSpriteCount() {
 }
 
 void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) {
-    if (sprite == *sprite_) return;
+    // A sprite of its own: a renderer in a slot leaves it even for the sprite the slot shows.
+    if (sprite == *sprite_ && !IsSlot(sprite_)) return;
     const bool sameBounds = SameBounds(sprite.get(), sprite_->get());
     const std::shared_ptr<Sprite>* previous = sprite_;
     sprite_ = Table().Hold(std::move(sprite));
@@ -115,6 +143,16 @@ void SpriteRenderer::ShowSpriteOf(const SpriteRenderer& other) {
     Table().Share(other.sprite_);
     const std::shared_ptr<Sprite>* previous = sprite_;
     sprite_ = other.sprite_;
+    Table().Release(previous);
+    if (!sameBounds) MarkBoundsDirty();
+}
+
+void SpriteRenderer::ShowSlot(const SpriteSlot& slot) {
+    if (sprite_ == slot.entry_) return;
+    const bool sameBounds = SameBounds(slot.entry_->get(), sprite_->get());
+    Table().Share(slot.entry_);
+    const std::shared_ptr<Sprite>* previous = sprite_;
+    sprite_ = slot.entry_;
     Table().Release(previous);
     if (!sameBounds) MarkBoundsDirty();
 }

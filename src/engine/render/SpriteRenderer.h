@@ -8,6 +8,30 @@
 
 namespace engine {
 
+class SpriteRenderer;
+
+// One sprite that many renderers show together, read when they draw: changing it changes what
+// every one of them shows at the cost of one assignment (the frames of an animated tile kind).
+// Renderers join it with SpriteRenderer::ShowSlot and leave it when given a sprite of their own.
+// Its entry lives while this handle or any renderer showing it does, so renderers may outlive
+// the handle.
+class SpriteSlot {
+public:
+    SpriteSlot();
+    ~SpriteSlot();
+    SpriteSlot(const SpriteSlot&) = delete;
+    SpriteSlot& operator=(const SpriteSlot&) = delete;
+
+    const std::shared_ptr<Sprite>& sprite() const { return *entry_; }
+    // Shows `sprite` in every renderer of the slot. False when the drawn rectangle changed with
+    // it: the renderers' bounds are then stale until each is told (SpriteRenderer::RefreshBounds).
+    bool Set(std::shared_ptr<Sprite> sprite);
+
+private:
+    friend class SpriteRenderer;
+    const std::shared_ptr<Sprite>* entry_;
+};
+
 // Draws a sprite at its object's transform: position, rotation about z and scale (a negative
 // scale mirrors it), tinted by `color`.
 //
@@ -31,6 +55,13 @@ public:
     // Shows the sprite `other` shows, as SetSprite(other.sprite()) would, but
     // shares its entry without a table search (many tiles switching to one sprite).
     void ShowSpriteOf(const SpriteRenderer& other);
+    // Shows whatever `slot` shows from now on, until given a sprite of its own (SetSprite, which
+    // leaves the slot even for the sprite the slot shows) or another renderer's (ShowSpriteOf).
+    void ShowSlot(const SpriteSlot& slot);
+    bool showsSlot(const SpriteSlot& slot) const { return sprite_ == slot.entry_; }
+    // Tells the culling cache that the bounds changed without this renderer being told (its
+    // slot's sprite changed size).
+    void RefreshBounds() { MarkBoundsDirty(); }
 
     // Distinct sprites some renderer shows (for tests and memory figures).
     static size_t shownSpriteCount();
@@ -48,7 +79,8 @@ public:
     void Draw(const RenderView& view) override;
 
 private:
-    // Never null: the table's entry, or an empty pointer shared by renderers without a sprite.
+    // Never null: the table's entry, a slot's entry, or an empty pointer shared by renderers
+    // without a sprite.
     const std::shared_ptr<Sprite>* sprite_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "RenderFixture.h"
 #include "engine/render/CullingGrid.h"
 
@@ -102,6 +104,52 @@ TEST_F(CullingTest, ASpriteSwapIsDrawnAtOnceAndOnlyAResizeUnsettlesTheRenderer) 
         engine::Destroy(source->gameObject());
         scene.Step(1);
     }
+}
+
+// Renderers sharing a slot draw whatever it holds now, settled in the grid or
+// not; one given a sprite of its own (even the slot's) stops following it; a
+// slot's sprite of another size is seen once each renderer is told.
+TEST_F(CullingTest, RenderersOfASlotDrawItsSpriteUntilGivenTheirOwn) {
+    auto slot = std::make_unique<engine::SpriteSlot>();
+    const auto red = Square(engine::Color::red());
+    EXPECT_FALSE(slot->Set(red)) << "from nothing to a square";
+    auto* left = AddSprite("left", nullptr, {-3, 0, 0});
+    auto* right = AddSprite("right", nullptr, {3, 0, 0});
+    auto* wide = AddSprite("wide", nullptr, {20, 0, 0});  // out of view while the slot is a square
+    for (auto* r : {left, right, wide})
+        r->ShowSlot(*slot);
+    auto* copy = AddSprite("copy", nullptr, {0, 3, 0});
+    copy->ShowSpriteOf(*left);  // shares the slot too
+    Settle();
+    ASSERT_EQ(CullingGrid::Instance().dynamicCount(), 0u);
+    EXPECT_TRUE(slot->Set(Square(engine::Color::blue())));
+    EXPECT_EQ(CullingGrid::Instance().dynamicCount(), 0u) << "a frame of the same size leaves them filed";
+    Frame();
+    EXPECT_TRUE(Near(At(70, 50), {0, 0, 255})) << At(70, 50);
+    EXPECT_TRUE(Near(At(130, 50), {0, 0, 255})) << At(130, 50);
+    EXPECT_TRUE(Near(At(100, 20), {0, 0, 255})) << At(100, 20);
+
+    right->SetSprite(slot->sprite());
+    EXPECT_FALSE(right->showsSlot(*slot));
+    slot->Set(red);
+    Frame();
+    EXPECT_TRUE(Near(At(70, 50), {255, 0, 0})) << At(70, 50);
+    EXPECT_TRUE(Near(At(130, 50), {0, 0, 255})) << "pinned to its own sprite: " << At(130, 50);
+
+    const auto bar = engine::Sprite::Create(Solid(400, 10, engine::Color::green()), {0.5f, 0.5f}, 10);
+    EXPECT_FALSE(slot->Set(bar)) << "another drawn rectangle";
+    for (auto* r : {left, wide, copy})
+        r->RefreshBounds();
+    EXPECT_EQ(Drawn(), 4) << "the wide one reaches into the view now";
+
+    // The entry outlives the handle while renderers show it, and its sprite with it.
+    std::weak_ptr<engine::Sprite> watch = bar;
+    slot.reset();
+    EXPECT_EQ(left->sprite(), bar);
+    for (auto* r : {left, wide, copy})
+        engine::Destroy(r->gameObject());
+    scene.Step(1);
+    EXPECT_EQ(watch.use_count(), 1) << "only the test's pointer is left";
 }
 
 TEST_F(CullingTest, DestroyedAndDeactivatedRenderersLeaveTheGrid) {
