@@ -47,7 +47,7 @@ engine::GameObject* BuildDialogButton(engine::Transform* row) {
 }  // namespace
 
 void BuildDialogTemplates(UIController& ui, engine::Transform* root) {
-    engine::RectTransform* dialogs = Fill("Dialogs", root);
+    engine::RectTransform* dialogs = FitScreen("Dialogs", root, {1000, 580});
     engine::RectTransform* dark = Fill("Darkscreen", dialogs->transform());
     dark->gameObject()->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
     dark->gameObject()->SetActive(false);

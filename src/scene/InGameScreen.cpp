@@ -111,7 +111,8 @@ engine::GameObject* BuildControlsPage(UIController& ui, engine::Transform* hud,
 
 void BuildInGameScreen(UIController& ui, engine::Transform* root) {
     UIController* controller = &ui;
-    engine::Transform* hud = Fill("Game Screen", root)->transform();
+    // Wide enough for the chat beside the quickbar, tall enough for the inventory above it.
+    engine::Transform* hud = FitScreen("Game Screen", root, {1880, 920})->transform();
 
     engine::RectTransform* title = Place("World Name", hud, {0, -40}, {800, 60}, kTop);
     ui.worldName =

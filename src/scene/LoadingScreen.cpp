@@ -4,7 +4,7 @@
 namespace tessera::scene {
 
 void BuildLoadingScreen(UIController& ui, engine::Transform* root) {
-    engine::RectTransform* screen = Fill("Loading Screen", root);
+    engine::RectTransform* screen = FitScreen("Loading Screen", root, {1360, 560});
     auto* backdrop = screen->gameObject()->AddComponent<engine::Image>();
     backdrop->sprite = GradientSprite(engine::Color::FromBytes(0x10, 0x16, 0x2B), Style::kBackdropTop);
     MakeLogo("Loading Logo", screen->transform(), {0, 200}, 120);

@@ -31,7 +31,8 @@ engine::Transform* BuildMenuScreen(UIController& ui, engine::Transform* root) {
 }
 
 void BuildLoginScreen(UIController& ui, engine::Transform* menuScreen) {
-    engine::RectTransform* group = Fill("Login Screen", menuScreen);
+    // From the logo's top to the switch button's bottom.
+    engine::RectTransform* group = FitScreen("Login Screen", menuScreen, {1000, 900});
     ui.loginScreen = group->gameObject();
     engine::Transform* menu = group->transform();
     ui.logos.push_back(MakeLogo("Logo", menu, {0, 330}, 150));

@@ -41,6 +41,12 @@ engine::RectTransform* Page(const char* name, engine::Transform* menu) {
     return page;
 }
 
+// What a page shows, laid out across the reference screen: it shrinks as a whole when the interface
+// scale cannot hold that, inside the page, which pops in and out by its own scale.
+engine::Transform* Content(engine::RectTransform* page) {
+    return FitScreen("Content", page->transform(), {1920, 1080})->transform();
+}
+
 engine::Text* Caption(engine::Transform* parent, float y, float width, const std::string& text) {
     engine::RectTransform* rt = Place("Caption", parent, {0, y}, {width, 40}, kTop);
     return AddLabel(rt->gameObject(), text, Style::kSmallSize, Style::kMuted, engine::TextAnchor::MiddleLeft,
@@ -74,7 +80,9 @@ void BuildAccountPage(UIController& ui, engine::Transform* page) {
 }  // namespace
 
 void BuildMenuTabs(UIController& ui, engine::Transform* menu) {
-    engine::RectTransform* bar = Place("Menu Tabs", menu, {0, -56}, {1920, 112}, kTop);
+    // The bar spans the reference width; it shrinks with its area when the scale cannot hold it.
+    engine::Transform* area = FitScreen("Menu Tabs Area", menu, {1920, 1080})->transform();
+    engine::RectTransform* bar = Place("Menu Tabs", area, {0, -56}, {1920, 112}, kTop);
     AddPanel(bar->gameObject(), engine::Color(Style::kPanel.r, Style::kPanel.g, Style::kPanel.b, 0.85f));
     ui.logos.push_back(MakeLogo("Logoo", bar->transform(), {-760, 0}, 64));
     const char* labels[] = {"Worlds", "Account", "Shop", "Settings", "News"};
@@ -93,16 +101,17 @@ void BuildMenuTabs(UIController& ui, engine::Transform* menu) {
 
     ui.scenes.push_back(ui.worldMenu);
     engine::RectTransform* account = Page("Account Page", menu);
-    BuildAccountPage(ui, account->transform());
+    BuildAccountPage(ui, Content(account));
     ui.scenes.push_back(account->gameObject());
     engine::RectTransform* shop = Page("Shop Page", menu);
-    BuildShopPage(ui, shop->transform());
+    BuildShopPage(ui, Content(shop));
+    ui.shop = shop->gameObject();
     ui.scenes.push_back(shop->gameObject());
     engine::RectTransform* settings = Page("Settings Page", menu);
     BuildSettingsPage(ui, settings->transform());
     ui.scenes.push_back(settings->gameObject());
     engine::RectTransform* news = Page("News Page", menu);
-    BuildNewsPage(ui, news->transform());
+    BuildNewsPage(ui, Content(news));
     ui.scenes.push_back(news->gameObject());
 }
 

@@ -37,6 +37,12 @@ constexpr const char* kNoWindow = "No window in this run: stored for the next on
 // The scale moves in steps small enough to feel continuous and large enough
 // that a stored value reads back exactly.
 constexpr float kScaleStep = 0.05f;
+// The panels' area starts under the scale strip, whose bottom is 238 units below the page's top, and
+// ends above the beta notice at the bottom; the panels' tops are 30 units into it, and it needs room
+// for both panels side by side.
+constexpr float kPanelsAreaTop = 250.0f, kPanelsAreaBottom = 80.0f;
+constexpr float kPanelsTop = -30.0f;
+constexpr engine::Vector2 kPanelsNeed{1800.0f, 740.0f};
 
 float SnapScale(float v) {
     v = std::round(v / kScaleStep) * kScaleStep;
@@ -241,7 +247,7 @@ void BuildScaleStrip(SettingsPage& page, engine::Transform* parent) {
 void BuildGeneralPanel(UIController& ui, SettingsPage& page, engine::Transform* parent) {
     engine::RectTransform* panel = TitledPanel("Settings Panel", parent, {0, 0}, {860, 700}, "Settings");
     panel->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
-    panel->SetAnchoredPosition({-445, -630});
+    panel->SetAnchoredPosition({-445, kPanelsTop - 350});
     Caption(panel->transform(), {0, -140}, 760, "MUSIC VOLUME");
     // The audio builder binds it to the music and sets its first value.
     ui.musicVolumeSlider = MakeSlider("Music Volume", panel->transform(), {0, -200}, 760);
@@ -275,7 +281,7 @@ void BuildGeneralPanel(UIController& ui, SettingsPage& page, engine::Transform* 
 void BuildControlsPanel(SettingsPage& page, engine::Transform* parent) {
     engine::RectTransform* panel = TitledPanel("Controls Panel", parent, {0, 0}, {860, 700}, "Controls");
     panel->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
-    panel->SetAnchoredPosition({445, -630});
+    panel->SetAnchoredPosition({445, kPanelsTop - 350});
     SettingsPage* live = &page;
     for (int a = 0; a < kGameActionCount; ++a) {
         const auto action = static_cast<GameAction>(a);
@@ -327,8 +333,13 @@ void BuildSettingsPage(UIController& ui, engine::Transform* page) {
     ApplyStoredSettings();
     auto* live = page->gameObject()->AddComponent<SettingsPage>();
     BuildScaleStrip(*live, page);
-    BuildGeneralPanel(ui, *live, page);
-    BuildControlsPanel(*live, page);
+    // The panels sit under the strip in an area of their own, which shrinks when the interface scale
+    // cannot hold them; the strip keeps the full scale, so the control is always in reach.
+    engine::RectTransform* below = Fill("Settings Area", page);
+    below->Stretch(0, kPanelsAreaBottom, 0, kPanelsAreaTop);
+    engine::Transform* panels = FitScreen("Settings Panels", below->transform(), kPanelsNeed)->transform();
+    BuildGeneralPanel(ui, *live, panels);
+    BuildControlsPanel(*live, panels);
     live->Refresh();
 }
 

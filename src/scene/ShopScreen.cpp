@@ -132,7 +132,6 @@ void BuildShopPage(UIController& ui, engine::Transform* page) {
     cancel->onClick.AddListener([controller] { controller->ShopCancelButton(); });
     verification->gameObject()->SetActive(false);
     ui.verification = verification->gameObject();
-    ui.shop = page->gameObject();
 }
 
 void BuildNewsPage(UIController& ui, engine::Transform* page) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/ScaleToFit.h"
 
 namespace tessera::scene {
 
@@ -82,6 +83,12 @@ engine::RectTransform* Place(const std::string& name, engine::Transform* parent,
 engine::RectTransform* Fill(const std::string& name, engine::Transform* parent, float inset) {
     engine::RectTransform* rt = engine::CreateUIRect(name, parent);
     rt->Stretch(inset, inset, inset, inset);
+    return rt;
+}
+
+engine::RectTransform* FitScreen(const std::string& name, engine::Transform* parent, engine::Vector2 needs) {
+    engine::RectTransform* rt = Fill(name, parent);
+    rt->gameObject()->AddComponent<engine::ScaleToFit>()->referenceSize = needs;
     return rt;
 }
 

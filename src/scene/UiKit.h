@@ -49,6 +49,9 @@ engine::RectTransform* Place(const std::string& name, engine::Transform* parent,
                              engine::Vector2 size, engine::Vector2 anchor = {0.5f, 0.5f});
 // A full-size child of `parent`.
 engine::RectTransform* Fill(const std::string& name, engine::Transform* parent, float inset = 0.0f);
+// A screen covering `parent` whose content is laid out in at least `needs` units: at an interface
+// scale the window cannot hold, the whole screen shrinks to fit instead of running off the window.
+engine::RectTransform* FitScreen(const std::string& name, engine::Transform* parent, engine::Vector2 needs);
 
 engine::Image* AddPanel(engine::GameObject* go, engine::Color tint = Style::kPanel);
 engine::Text* AddLabel(engine::GameObject* go, const std::string& text, float size, engine::Color color,

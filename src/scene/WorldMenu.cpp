@@ -77,7 +77,9 @@ void BuildAccountPanel(UIController& ui, engine::Transform* menu) {
 }
 
 void BuildBetaNotice(UIController& ui, engine::Transform* menu) {
-    engine::RectTransform* notice = Place("Beta Notice", menu, {0, -500}, {1240, 64});
+    // Near the bottom edge: it shrinks with the screen when the scale cannot hold it.
+    engine::Transform* area = FitScreen("Beta Notice Area", menu, {1280, 1080})->transform();
+    engine::RectTransform* notice = Place("Beta Notice", area, {0, -500}, {1240, 64});
     AddPanel(notice->gameObject(), Style::kPanelInner);
     engine::RectTransform* text = Place("Text", notice->transform(), {-70, 0}, {1040, 56});
     AddLabel(
@@ -97,8 +99,12 @@ void BuildBetaNotice(UIController& ui, engine::Transform* menu) {
 
 void BuildWorldMenu(UIController& ui, engine::Transform* menu) {
     engine::RectTransform* root = Fill("World Menu", menu);
-    BuildWorldList(ui, root->transform());
-    BuildAccountPanel(ui, root->transform());
+    // The menu pops in and out by its own scale; its content shrinks inside it when the interface
+    // scale cannot hold the reference screen.
+    engine::Transform* content =
+        FitScreen("World Menu Content", root->transform(), {1920, 1080})->transform();
+    BuildWorldList(ui, content);
+    BuildAccountPanel(ui, content);
     ui.worldMenu = root->gameObject();
     ui.select = root->gameObject();
     root->gameObject()->SetActive(false);

@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScaleToFit.h"
 
 namespace engine {
 
@@ -328,6 +329,7 @@ void UpdateCanvases() {
     for (Canvas* canvas : RootCanvases(roots)) {
         if (!canvas->isRootCanvas()) continue;  // laid out with its root
         canvas->FitToScreen();
+        ScaleToFit::FitAll(canvas);
         RectTransform* root = RectTransform::Of(canvas->gameObject());
         if (!root) continue;
         RectTransform::SyncTree(canvas->transform());
