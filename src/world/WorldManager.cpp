@@ -299,10 +299,20 @@ void WorldManager::SetDropShadow(Block& cell, int layer, int oldID, int newID) {
         remove();
         return;
     }
+    // A door stands in an opening with nothing close behind it, so a block's full shadow beside it
+    // reads as a dark slab against the sky: its shadow keeps the door's outline but is faint. A
+    // tile that turns into a door or out of one gets a fresh shadow of the right strength.
+    const auto isDoor = [](int id) { return id == kDoorItem || id == kMainDoorItem; };
+    if (shadow && isDoor(newID) != isDoor(oldID)) {
+        remove();
+        shadow = nullptr;
+    }
     if (newID != oldID && newID != 0) {
         if (!shadow) {
-            go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f}, true, cell.renderer.Get());
+            shadow = go->AddComponent<DropShadow>(engine::Vector2{0.1f, -0.1f}, true, cell.renderer.Get());
             cell.parts |= kShadowPart;
+            engine::SpriteRenderer* copy = shadow->shadowSpriteRenderer.Get();
+            if (copy != nullptr && isDoor(newID)) copy->color.a *= kDoorShadowShare;
         }
     } else if (newID == 0 && oldID != 0) {
         remove();

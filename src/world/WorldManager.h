@@ -79,6 +79,9 @@ public:
     static inline WorldManager* instance = nullptr;
 
     static constexpr int kDoorItem = 428;
+    static constexpr int kMainDoorItem = 4;
+    // How much of a block's shadow a door casts.
+    static constexpr float kDoorShadowShare = 0.35f;
     static constexpr int kDoorOpenSprite = 586;
     static constexpr int kDoorClosedSprite = 438;
     static constexpr int kSilentBlock = 4;

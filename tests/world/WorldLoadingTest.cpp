@@ -1,4 +1,5 @@
 #include <climits>
+#include <vector>
 
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
@@ -32,6 +33,30 @@ TEST_F(WorldLoadingTest, ListenersHearEachLoadOnceTheWorldIsBuiltUntilTheyLeave)
     auto second = Encode(m);
     ClientHandle::GetWorldData(second);
     EXPECT_EQ(tilesSeen.size(), 1u);
+}
+
+// A door's shadow keeps the door's outline but is faint beside a block's; a tile that turns into a
+// door, or from one into a block, casts the shadow of what it now is.
+TEST_F(WorldLoadingTest, DoorsCastAFaintShadowAndBlocksAFullOne) {
+    BuildWorld(10, 10);
+    scene.Step();
+    const float full = 80.0f / 255.0f, faint = full * WorldManager::kDoorShadowShare;
+    const struct {
+        int id;
+        float alpha;
+    } edits[] = {{ids::dirt, full},  {ids::door, faint},   {ids::silent, faint},
+                 {ids::stone, full}, {ids::silent, faint}, {ids::dirt, full}};
+    for (const auto& e : edits) {
+        auto packet = Edit(e.id, 100, {3, 4}, 0);
+        ClientHandle::EditWorldData(packet);
+        ASSERT_EQ(Fg(3, 4).id, e.id);
+        std::vector<DropShadow*> live;
+        for (DropShadow* s : Fg(3, 4).tileObject->GetComponents<DropShadow>())
+            if (!s->IsPendingDestroy()) live.push_back(s);
+        ASSERT_EQ(live.size(), 1u) << e.id;
+        EXPECT_NEAR(live[0]->shadowSpriteRenderer->color.a, e.alpha, 1e-5f) << e.id;
+        scene.Step();
+    }
 }
 
 TEST_F(WorldLoadingTest, ThreeByTwoWorldPlacesTilesRowByRowFromTheBottom) {
