@@ -132,7 +132,6 @@ void Client::ConnectToServer() {
 
 void Client::Disconnect() {
     if (!isConnected.exchange(false)) return;
-    worldDataFilled = false;
     if (auto t = tcp()) t->Close();
     auto u = udp();
     // Lost before a welcome: nothing to tear down; the running check reconnects.

@@ -35,8 +35,6 @@ public:
     // thread, hence atomic and process-wide.
     static inline std::atomic<int32_t> myId{0};
     static inline std::atomic<bool> isConnected{false};
-    // Set by the world model when world data has arrived; a disconnect clears it.
-    static inline std::atomic<bool> worldDataFilled{false};
 
     // The message table of the current connection attempt, shared with the
     // client that installed it; the dispatcher reads it. Main thread only.

@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/LocalPlayer.h"
-#include "net/Client.h"
 #include "protocol/Compress.h"
 #include "world/CameraManager.h"
 #include "world/ParallaxBackground.h"
@@ -55,7 +54,6 @@ void ClientHandle::GetWorldData(Packet& _packet) {
     screens.ShowLoadingScreen(true);
     screens.SetLoadingStatus("Loading... (Got World Data 1/6)");
     wm->worldDataFilled = true;
-    Client::worldDataFilled = true;
 
     wm->worldName = _packet.ReadString();
     screens.SetWorldNameLabel(wm->worldName);

@@ -46,7 +46,6 @@ protected:
         ThreadManager::ClearPending();
         Client::myId = 0;
         Client::isConnected = false;
-        Client::worldDataFilled = false;
         Client::packetHandlers.reset();
     }
     template <typename Pred>

@@ -112,7 +112,6 @@ TEST_F(ClientConnection, PeerClosingRunsTheCleanUpInOrderAndReconnects) {
                             (Client::isConnected ? " connected" : ""));
         }));
     }
-    Client::worldDataFilled = true;
     StartClient(peer.port());
     ASSERT_TRUE(peer.WaitForConnections(1));
     ASSERT_TRUE(Welcomed(7));
@@ -121,7 +120,6 @@ TEST_F(ClientConnection, PeerClosingRunsTheCleanUpInOrderAndReconnects) {
     peer.CloseConnection();
     ASSERT_TRUE(PumpUntil(scene, [&] { return !steps.empty(); }));
     EXPECT_EQ(steps, (std::vector<std::string>{"step 0", "step 2", "step 3", "step 8"}));
-    EXPECT_FALSE(Client::worldDataFilled);
     EXPECT_EQ(Client::myId, 0);
     EXPECT_TRUE(Client::isConnected) << "the clean-up ends by connecting again";
     EXPECT_EQ(scene.log.Count("You have been disconnected from\nserver!"), 1u);

@@ -48,7 +48,6 @@ struct NetState {
         ThreadManager::ClearPending();
         Client::myId = 0;
         Client::isConnected = false;
-        Client::worldDataFilled = false;
         Client::packetHandlers.reset();
     }
 };

@@ -80,7 +80,6 @@ TEST_F(WorldFlowTest, AfterReplyOneEverythingIsEmptyAndAnotherWorldCanBeEnteredA
     EXPECT_EQ(wm->worldLayers[0], nullptr);
     EXPECT_EQ(wm->worldLayers[1], nullptr);
     EXPECT_FALSE(wm->worldDataFilled);
-    EXPECT_FALSE(Client::worldDataFilled);
     EXPECT_TRUE(wm->signs.empty());
     EXPECT_TRUE(wm->breakingAnimations.empty());
     EXPECT_TRUE(gm->dropShadows.empty());
@@ -194,7 +193,6 @@ protected:
         ThreadManager::ClearPending();
         Client::myId = 0;
         Client::isConnected = false;
-        Client::worldDataFilled = false;
     }
     template <typename Pred>
     bool Pump(Pred done) {
@@ -243,6 +241,25 @@ TEST_F(EnterRequestTest, JoinWorldStoresTheNameAndSendsTheEnterRequest) {
     EXPECT_EQ(ReadString(frame, at), "LAKESIDE");
     EXPECT_EQ(ReadString(frame, at), engine::DeviceInfo::cultureName());
     EXPECT_EQ(at, frame.size());
+}
+
+// The world model alone says whether a world is loaded: a lost connection
+// clears it through the clean-up steps, before the client connects again.
+TEST_F(EnterRequestTest, ALostConnectionLeavesNoWorldLoaded) {
+    WorldFlow::Install();
+    WorldMessage m;
+    m.name = "LAKESIDE";
+    m.width = 6;
+    m.height = 4;
+    auto p = Encode(m);
+    ClientHandle::GetWorldData(p);
+    ASSERT_TRUE(wm->worldDataFilled);
+    ASSERT_NE(wm->worldLayers[0], nullptr);
+    peer.CloseConnection();
+    ASSERT_TRUE(Pump([&] { return !wm->worldDataFilled; }));
+    EXPECT_EQ(wm->worldLayers[0], nullptr);
+    EXPECT_EQ(Client::myId, 0);
+    EXPECT_TRUE(peer.WaitForConnections(2)) << "and then it connects again";
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ protected:
         ThreadManager::ClearPending();
         Client::myId = 0;
         Client::isConnected = false;
-        Client::worldDataFilled = false;
         Client::packetHandlers.reset();
     }
     // Steps frames until `done`; the wall-clock guard only keeps a broken build from hanging.
