@@ -17,7 +17,6 @@
 #include "engine/render/CameraConfiner.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/GameManager.h"
-#include "net/Client.h"
 #include "world/BlockAnimator.h"
 #include "world/BlockBurstEffect.h"
 #include "world/DoorBlock.h"
@@ -528,7 +527,6 @@ void WorldManager::ResetWorldState() {
     worldLayers[1].reset();
     RestartForegroundLog();
     worldDataFilled = false;
-    Client::worldDataFilled = false;
     breakingAnimations.clear();
     signs.clear();
 }
