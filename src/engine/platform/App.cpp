@@ -123,7 +123,9 @@ int App::Run() {
         simulated += dt;
         ++framesRun_;
         if (lastFrame) break;
-        if (realTime && !options_.vsync) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Vsync may change while running (the settings page), so the loop asks the output each frame:
+        // without it the loop yields instead of spinning a core.
+        if (realTime && !device_->vsync()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!realTime && !options_.fastForward) {
             std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(simulated)));

@@ -59,6 +59,9 @@ public:
     virtual bool SetFullscreen(bool /*fullscreen*/) { return false; }
     virtual bool SetWindowSize(int /*width*/, int /*height*/) { return false; }
     virtual bool SetVSync(bool /*vsync*/) { return false; }
+    // Whether presenting waits for the display's refresh now (as created, or as last set); false
+    // without a window. The frame loop paces itself by it.
+    virtual bool vsync() const { return false; }
 
     // Draw calls issued since BeginFrame.
     int drawCalls() const { return drawCalls_; }

@@ -105,6 +105,11 @@ public:
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         return true;
     }
+    bool vsync() const override {
+        SDL_RendererInfo info;
+        return window_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+               (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
     bool SetVSync(bool vsync) override {
         if (!window_) return false;
         if (SDL_RenderSetVSync(renderer_, vsync ? 1 : 0) != 0) {
