@@ -96,6 +96,8 @@ std::string_view NetStats::OverlayLine() {
     const Figures f = figures();
     if (f.roundTripMicros < 0)
         append("RTT -- MS");
+    else if (f.roundTripMicros < 1000)
+        append("RTT {:.2f} MS", static_cast<double>(f.roundTripMicros) / 1000.0);  // a loopback or LAN peer
     else
         append("RTT {:.1f} MS", static_cast<double>(f.roundTripMicros) / 1000.0);
     append("  LOSS {:.1f}%", f.LossPercent());

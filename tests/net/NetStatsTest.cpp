@@ -109,6 +109,8 @@ TEST(NetStats, OverlayShowsTheSimulationsShareAndSettingsOnlyWhileItIsOn) {
     EXPECT_NE(line.find("(SIM "), std::string::npos) << line;
     EXPECT_NE(line.find("\nNET SIM 80 MS JITTER 20 MS"), std::string::npos) << line;
 
+    NetStats::PublishRoundTrip(450);
+    EXPECT_EQ(std::string(NetStats::OverlayLine()).rfind("RTT 0.45 MS", 0), 0u) << "a loopback peer is not 0";
     NetStats::PublishRoundTrip(std::nullopt);
     EXPECT_EQ(std::string(NetStats::OverlayLine()).rfind("RTT -- MS", 0), 0u);
 }
