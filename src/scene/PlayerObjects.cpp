@@ -15,6 +15,7 @@
 #include "players/AnimationSystem.h"
 #include "players/EffectSystem.h"
 #include "players/GameInput.h"
+#include "players/NameTagLayout.h"
 #include "players/PetManager.h"
 #include "players/PlayerHandlers.h"
 #include "players/PlayerManager.h"
@@ -193,6 +194,7 @@ engine::GameObject* Descendant(engine::GameObject* root, std::initializer_list<c
 void BuildPlayerObjects(GameManager& game) {
     if (game.GetComponent<PlayerHooks>() == nullptr) game.gameObject()->AddComponent<PlayerHooks>();
     if (game.GetComponent<GameInput>() == nullptr) game.gameObject()->AddComponent<GameInput>();
+    if (game.GetComponent<NameTagLayout>() == nullptr) game.gameObject()->AddComponent<NameTagLayout>();
     if (PetManager::instance == nullptr) engine::GameObject::Create("PetManager")->AddComponent<PetManager>();
     // The local body slides along walls: with friction, holding a direction
     // key into a wall presses it there hard enough to hold it up mid-jump.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "players/NameTagLayout.h"
 #include "players/NicknameText.h"
 
 namespace tessera {
@@ -38,6 +39,39 @@ TEST(Nickname, TheRainbowCyclesEveryTwoSeconds) {
     };
     for (const auto& [t, hex] : cases)
         EXPECT_EQ(RainbowHex(t), hex) << t;
+}
+
+TEST(NameTagStack, OverlappingTagsRiseAboveOneAnotherAndFixedOnesStay) {
+    // Tags one unit wide and 0.3 high; the gap between stacked tags is 0.1.
+    const engine::Vector2 tag{1.0f, 0.3f};
+    auto box = [&](float x, float y, bool fixed = false) { return NameTagBox{{x, y}, tag, fixed}; };
+    struct Case {
+        const char* what;
+        std::vector<NameTagBox> boxes;
+        std::vector<float> lifts;
+    };
+    const Case cases[] = {
+        {"apart", {box(0, 0), box(1.0f, 0)}, {0, 0}},
+        {"just touching", {box(0, 0), box(0, 0.3f)}, {0, 0}},
+        {"one spot, list order", {box(0, 0), box(0.2f, 0)}, {0, 0.4f}},
+        {"the fixed one stays though listed last", {box(0, 0), box(0, 0, true)}, {0.4f, 0}},
+        {"three on one spot stack up", {box(0, 0), box(0, 0), box(0, 0)}, {0, 0.4f, 0.8f}},
+        {"the lower one keeps its place", {box(0, 1.0f), box(0.5f, 0.9f)}, {0.3f, 0}},
+        {"the lower of two moves first, the higher then clears it",
+         {box(0, 0, true), box(0.6f, 0.4f), box(0.3f, 0.1f)},
+         {0, 0.4f, 0.3f}},
+        {"lifted past one into another checked before it",
+         {box(0, 0.4f, true), box(0, 0, true), box(0, 0.05f)},
+         {0, 0, 0.75f}},
+    };
+    NameTagStack stack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> lifts = stack.Lift(c.boxes, 0.1f);
+        ASSERT_EQ(lifts.size(), c.lifts.size());
+        for (size_t i = 0; i < lifts.size(); ++i)
+            EXPECT_NEAR(lifts[i], c.lifts[i], 1e-5f) << i;
+    }
 }
 
 TEST(CostumeList, TheFirstElementIsIgnoredAndTheRestAreItemIds) {

@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
 #include "players/AnimationSystem.h"
 #include "players/FrameClock.h"
 #include "players/MovementManager.h"
@@ -340,6 +341,76 @@ TEST_F(Spawning, TheFrameClockShowsAFrameEvery200MsAndStopsWithItsPlayer) {
     EXPECT_NE(me, nullptr);
     EXPECT_EQ(FrameClock::Shared().Count(), 1u);
     engine::WorkerClock::SetManual(false);
+}
+
+// Players standing together: the tags in view stack so none covers another,
+// the local player's stays over its head, and the lift starts anew from the
+// head each frame instead of adding up.
+TEST_F(Spawning, NameTagsInViewStackWhileTheLocalOneStaysOverItsHead) {
+    camera->transform()->SetPosition({5.0f, 5.0f, -10.0f});
+    camera->orthographicSize = 5.0f;
+    const std::vector<std::pair<int, engine::Vector2>> crowd = {
+        {2, {5.0f, 5.0f}},
+        {kLocal, {5.1f, 5.0f}},
+        {3, {4.9f, 5.05f}},
+        {4, {5.3f, 5.0f}},
+        // Out of view: not looked at, so left as they are.
+        {5, {60.0f, 5.0f}},
+        {6, {60.0f, 5.0f}}};
+    for (const auto& [id, at] : crowd) {
+        PlayerManager* p = SpawnRemote(id, "player" + std::to_string(id), at);
+        ASSERT_NE(p, nullptr);
+        // The scale of the scene's name tag layer.
+        p->nicknameObject->transform()->SetLocalScale({0.02f, 0.02f, 1.0f});
+    }
+    // Everyone holds still (noclip makes the local body static).
+    Packet noclip = Message([](Packet& m) {
+        m.Write(static_cast<int32_t>(kLocal));
+        m.Write(int32_t{0});
+        m.Write(true);
+    });
+    ClientHandle::SetStatus(noclip);
+    struct Shown {
+        engine::Vector2 at, head, size;
+    };
+    auto shown = [&](int id) {
+        PlayerManager* p = Players::Find(id);
+        const auto* text = p->nicknameObject->GetComponent<engine::Text>();
+        const engine::Vector3 at = p->nicknameObject->transform()->position();
+        const engine::Vector3 head = p->transform()->GetChild(1)->position();
+        return Shown{{at.x, at.y},
+                     {head.x, head.y},
+                     {text->preferredWidth() * 0.02f, text->preferredHeight() * 0.02f}};
+    };
+    std::vector<engine::Vector2> first;
+    for (int frame = 0; frame < 3; ++frame) {
+        scene.Step(1, 0.02);
+        std::vector<engine::Vector2> now;
+        for (const auto& [id, at] : crowd) {
+            const Shown s = shown(id);
+            ASSERT_GT(s.size.x, 0.0f);
+            EXPECT_FLOAT_EQ(s.at.x, s.head.x) << id;
+            EXPECT_GE(s.at.y, s.head.y - 1e-5f) << id;
+            if (id == kLocal || id >= 5) EXPECT_FLOAT_EQ(s.at.y, s.head.y) << id << " stays over its head";
+            now.push_back({s.at.x, s.at.y - s.head.y});
+        }
+        for (size_t a = 0; a < crowd.size(); ++a) {
+            for (size_t b = a + 1; b < crowd.size(); ++b) {
+                if (crowd[a].first >= 5) continue;
+                const Shown p = shown(crowd[a].first), q = shown(crowd[b].first);
+                const bool overlap = std::fabs(p.at.x - q.at.x) < (p.size.x + q.size.x) * 0.5f &&
+                                     std::fabs(p.at.y - q.at.y) < (p.size.y + q.size.y) * 0.5f;
+                EXPECT_FALSE(overlap) << crowd[a].first << " and " << crowd[b].first;
+            }
+        }
+        if (frame == 0) {
+            first = now;
+        } else {
+            EXPECT_EQ(now.size(), first.size());
+            for (size_t i = 0; i < now.size() && i < first.size(); ++i)
+                EXPECT_NEAR(now[i].y, first[i].y, 1e-4f) << "frame " << frame << ", tag " << i;
+        }
+    }
 }
 
 TEST_F(Spawning, APlayerObjectTheTableDoesNotKnowIsSwept) {
