@@ -46,8 +46,9 @@ void ScaleToFit::Fit() {
     float s = 1.0f;
     if (referenceSize.x > 0 && room.x > 0) s = std::min(s, room.x / referenceSize.x);
     if (referenceSize.y > 0 && room.y > 0) s = std::min(s, room.y / referenceSize.y);
-    // A collapsed parent gives no size to fit; a zero scale would hide the subtree for good.
-    s = std::max(s, 0.01f);
+    // It takes back at most what the player's interface scale added: at the plain scale and below,
+    // the layout is the canvas's own (a window narrower than the reference keeps today's look).
+    s = std::max(s, std::min(1.0f, 1.0f / Canvas::interfaceScale()));
     applied_ = s;
 
     // Centred on the parent and as large as the parent divided by the scale: on screen it covers the

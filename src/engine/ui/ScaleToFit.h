@@ -13,7 +13,8 @@ class Canvas;
 // rectangle. When the parent is smaller (a large interface scale on a small window), the element
 // shrinks by its Transform scale and widens its own rectangle by the same factor: the children
 // anchored inside it keep the room they were laid out for, and the subtree stays inside the window
-// instead of running off it. When the parent is large enough it simply fills it at scale 1.
+// instead of running off it. When the parent is large enough it simply fills it at scale 1. It never
+// shrinks by more than the interface scale enlarged: at scale 1 and below it always fills at scale 1.
 //
 // The element's anchors, pivot, position, size and scale belong to this component.
 class ScaleToFit final : public Component {

@@ -44,7 +44,11 @@ TEST_F(ScaleToFitTest, ShrinksOnlyAsFarAsTheCanvasFallsShortOfTheReferenceAndSti
         {1280, 720, 2.0f, {1920, 1080}, 0.5f},
         {1280, 720, 2.0f, {1000, 900}, 0.6f},  // the height is what falls short
         {1920, 1080, 1.5f, {1000, 900}, 0.8f},
-        {1280, 1024, 1.0f, {1920, 1080}, 0.8386f},  // a squarer window is narrower in canvas units
+        // A squarer window is narrower in canvas units than the reference: at the plain scale its
+        // layout stays the canvas's own, and a larger scale is taken back at most to that.
+        {1280, 1024, 1.0f, {1920, 1080}, 1.0f},
+        {1280, 1024, 2.0f, {1920, 1080}, 0.5f},
+        {1280, 1024, 1.25f, {1920, 1080}, 0.8f},
     };
     for (const Case& c : cases) {
         SetScreen(c.width, c.height);
