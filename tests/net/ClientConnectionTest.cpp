@@ -215,6 +215,7 @@ TEST_F(ClientConnection, BadDatagramsDisconnect) {
 }
 
 TEST_F(ClientConnection, OverlayFiguresReadTheStreamsRoundTripAndCountEveryIncomingDatagramLost) {
+    NetStats::PublishRoundTrip(std::nullopt);
     StartClient(peer.port());
     ASSERT_TRUE(peer.WaitForConnections(1));
     ASSERT_TRUE(Welcomed(9));
