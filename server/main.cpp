@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assets, "generated assets root (items.json, atlas.png, news/)");
     app.add_option("--op", operators, "user name allowed to use operator commands (repeatable)");
     app.add_flag("--fast-hash", fastHash, "cheapest Argon2id settings (tests and load runs only)");
+    int relayThreads = NetConfig{}.relayThreads;
+    app.add_option("--relay-threads", relayThreads,
+                   "threads sending relayed datagrams beside the game thread (0: the game thread sends)")
+        ->check(CLI::Range(0, 64));
     std::string netSimSpec;
     app.add_option("--net-sim", netSimSpec,
                    "simulate a bad network: latency=MS,jitter=MS,loss=PERCENT (loss on datagrams only)");
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
         netConfig.saveSeconds = 1.0;
         netConfig.maxSessions = FitSessionsToDescriptors(netConfig.maxSessions);
         netConfig.netSim = netSim;
+        netConfig.relayThreads = relayThreads;
         if (netSim.Active()) engine::Log::Info("Network simulation: " + netSim.Describe());
         NetServer net(netConfig);
         AssetHttpServer http(assets, bind, static_cast<uint16_t>(httpPort));

@@ -302,7 +302,7 @@ struct NetServer::Impl {
             Receive();
         });
     }
-    static constexpr int kDatagramsPerTurn = 512;
+    static constexpr int kDatagramsPerTurn = 4096;
     static constexpr int kDatagramBufferBytes = 4 << 20;
 
     // Relays queued during a turn leave once it ends, together.

@@ -18,8 +18,9 @@ struct NetConfig {
     double tickSeconds = 0.25;
     double saveSeconds = 10.0;
     // Threads that send relayed datagrams beside the game thread; 0 sends
-    // them on the game thread itself.
-    int relayThreads = 4;
+    // them on the game thread itself, a turn's relays together, a receiver
+    // that falls behind getting only each player's newest position.
+    int relayThreads = 0;
     // A connection whose unsent stream data passes this is not reading; it
     // is closed rather than allowed to grow without end.
     size_t maxQueuedBytes = 8 * 1024 * 1024;
