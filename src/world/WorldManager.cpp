@@ -178,10 +178,9 @@ void WorldManager::CreateArea() {
             for (int x = 0; x < g.width; ++x) {
                 Block& cell = g.At(x, y);
                 cell = Block{};
-                cell.position = {static_cast<float>(x), static_cast<float>(y)};
                 auto* go = engine::GameObject::Create(layer == 0 ? "Block" : "Background", parent);
                 go->tag = "Block";
-                go->transform()->SetPosition({cell.position.x, cell.position.y, 0.0f});
+                go->transform()->SetPosition({static_cast<float>(x), static_cast<float>(y), 0.0f});
                 auto* sr = go->AddComponent<engine::SpriteRenderer>(air);
                 sr->sortingOrder = layer == 0 ? 0 : -2;
                 cell.tileObject = go;

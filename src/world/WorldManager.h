@@ -37,9 +37,9 @@ struct PositionLess {
 class WorldManager : public engine::Component {
 public:
     struct Block {
+        // The cell's place is its index in the grid (and its object's position).
         int id = 0;
         float health = 0.0f;
-        engine::Vector2 position;
         engine::Ref<engine::GameObject> tileObject;
         // The tile object's own components, kept to spare a lookup per edit.
         engine::Ref<engine::SpriteRenderer> renderer;

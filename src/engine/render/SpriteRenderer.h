@@ -39,10 +39,6 @@ private:
 // pointer of its own: it points at one entry of a table of shown sprites (main thread only) that
 // keeps each sprite alive while any renderer shows it.
 class SpriteRenderer : public Renderer {
-    // First, so that they fill the space the base class leaves after its fields.
-    bool flipX_ = false;
-    bool flipY_ = false;
-
 public:
     SpriteRenderer();
     explicit SpriteRenderer(std::shared_ptr<Sprite> sprite);
