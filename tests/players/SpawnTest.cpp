@@ -391,7 +391,9 @@ TEST_F(Spawning, NameTagsInViewStackWhileTheLocalOneStaysOverItsHead) {
             ASSERT_GT(s.size.x, 0.0f);
             EXPECT_FLOAT_EQ(s.at.x, s.head.x) << id;
             EXPECT_GE(s.at.y, s.head.y - 1e-5f) << id;
-            if (id == kLocal || id >= 5) EXPECT_FLOAT_EQ(s.at.y, s.head.y) << id << " stays over its head";
+            if (id == kLocal || id >= 5) {
+                EXPECT_FLOAT_EQ(s.at.y, s.head.y) << id << " stays over its head";
+            }
             now.push_back({s.at.x, s.at.y - s.head.y});
         }
         for (size_t a = 0; a < crowd.size(); ++a) {
