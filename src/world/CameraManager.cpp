@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraConfiner.h"
 #include "engine/render/CameraFollow.h"
+#include "engine/ui/EventSystem.h"
 
 namespace tessera {
 
@@ -46,7 +47,12 @@ engine::CameraFollow* CameraManager::ResolveFollow() {
 }
 
 void CameraManager::Update() {
-    ApplyZoom(engine::Input::GetAxis("Mouse ScrollWheel"));
+    float wheel = engine::Input::GetAxis("Mouse ScrollWheel");
+    // Over the interface the wheel is the panel's (the inventory, the shop
+    // scroll with it); only over the world does it zoom. Asked only when the
+    // wheel turned: the hit test walks the interface.
+    if (wheel != 0.0f && engine::EventSystem::Current().IsPointerOverUIElement()) wheel = 0.0f;
+    ApplyZoom(wheel);
 }
 
 void CameraManager::ApplyZoom(float wheel) {

@@ -1,9 +1,15 @@
 #include <map>
 #include <vector>
 
+#include "engine/input/Input.h"
+#include "engine/input/InputEvent.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "world/CameraManager.h"
 #include "world/ParallaxBackground.h"
 #include "world/WorldFixture.h"
@@ -200,6 +206,38 @@ TEST_F(CameraManagerTest, ZoomIsClampedOnTheNextFrame) {
     cm->ApplyZoom(0.1f);
     EXPECT_FLOAT_EQ(cm->cameraDistance, 2.7f);
     EXPECT_FLOAT_EQ(camera->orthographicSize, 2.7f);
+}
+
+TEST_F(CameraManagerTest, TheWheelZoomsOverTheWorldButNotOverThePanelItScrolls) {
+    engine::Input::Reset();
+    engine::Input::Install(scene.engine());
+    engine::EventSystem::Install(scene.engine());
+    engine::Canvas::SetFallbackScreenSize(1920, 1080);
+    engine::Input::SetScreenHeight(1080);
+    auto* canvas = engine::GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
+    engine::RectTransform* panel = engine::CreateUIRect("Panel", canvas->transform());
+    panel->SetSizeDelta({400, 400});  // centred on the screen
+    panel->gameObject()->AddComponent<engine::Image>();
+    const struct {
+        const char* where;
+        engine::Vector2 pointer;
+        float zoom;
+    } cases[] = {{"over the world", {100, 100}, 2.7f}, {"over the panel", {960, 540}, 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        cm->cameraDistance = 3.0f;
+        engine::InputEvent move;
+        move.type = engine::InputEvent::Type::PointerMove;
+        move.position = c.pointer;
+        engine::Input::QueueEvent(move);
+        engine::InputEvent wheel;
+        wheel.type = engine::InputEvent::Type::Wheel;
+        wheel.wheel = 1;
+        engine::Input::QueueEvent(wheel);
+        scene.Step();
+        EXPECT_FLOAT_EQ(cm->cameraDistance, c.zoom);
+    }
+    engine::Input::Reset();
 }
 
 TEST_F(CameraManagerTest, SecondInstanceDestroysItselfAndFollowTracksTheTarget) {
