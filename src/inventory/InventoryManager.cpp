@@ -64,9 +64,16 @@ void InventoryManager::LateUpdate() {
     if (follow == nullptr || frame == nullptr) return;
     frame->transform()->SetPosition(follow->transform()->position());
     // A slot inside a hidden panel keeps its place; the frame must not stay
-    // drawn there on its own.
-    if (auto* group = frame->GetComponent<engine::CanvasGroup>())
-        group->alpha = follow->activeInHierarchy() ? 1.0f : 0.0f;
+    // drawn there on its own. Nor over the panel's edge: the frame is not
+    // clipped with the slots, so a slot scrolled out of the view hides it.
+    bool shown = follow->activeInHierarchy();
+    engine::GameObject* content = slotsBase.Get();
+    if (shown && content != nullptr && follow->transform()->parent() == content->transform()) {
+        const engine::RectTransform* view = engine::RectTransform::Of(content->transform()->parent());
+        const engine::Vector3 at = follow->transform()->position();
+        if (view != nullptr && !view->ContainsWorldPoint({at.x, at.y})) shown = false;
+    }
+    if (auto* group = frame->GetComponent<engine::CanvasGroup>()) group->alpha = shown ? 1.0f : 0.0f;
 }
 
 void InventoryManager::SetMainInventory(Inventory _inventory, Inventory _uiInventory) {

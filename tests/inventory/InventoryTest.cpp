@@ -310,5 +310,26 @@ TEST_F(InventoryFixture, TheSelectionFrameShowsOnlyWhileTheSlotItFollowsIsShown)
     EXPECT_EQ(frame->alpha, 1.0f);
 }
 
+TEST_F(InventoryFixture, TheSelectionFrameHidesWhileItsSlotIsScrolledOutOfTheView) {
+    std::vector<std::pair<int, int>> many;
+    for (int id = 10; id < 50; ++id)
+        many.emplace_back(id, 2);
+    SendInventory(many);
+    engine::GameObject* first = SlotObject(10);
+    ASSERT_NE(first, nullptr);
+    Click(first);
+    engine::Transform* content = first->transform()->parent();
+    engine::GameObject* panel = content->parent()->parent()->gameObject();
+    panel->SetActive(true);
+    scene.Step(30);
+    auto* frame = inv->indicator->GetComponent<engine::CanvasGroup>();
+    auto* rt = engine::RectTransform::Of(content->gameObject());
+    for (const auto& [offset, alpha] : {std::pair{0.0f, 1.0f}, {600.0f, 0.0f}, {0.0f, 1.0f}}) {
+        rt->SetAnchoredPosition({0.0f, offset});
+        scene.Step();
+        EXPECT_EQ(frame->alpha, alpha) << "scrolled " << offset;
+    }
+}
+
 }  // namespace
 }  // namespace tessera::test
