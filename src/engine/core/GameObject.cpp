@@ -6,7 +6,7 @@
 namespace engine {
 
 // An object per tile and per shadow: a world pays each byte added here tens of thousands of times.
-static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 136, "GameObject changed size");
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 120, "GameObject changed size");
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     Scene* scene = parent ? parent->gameObject()->scene() : Scene::Current();

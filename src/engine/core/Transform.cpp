@@ -105,20 +105,23 @@ void Transform::NotifyListeners(GameObject& go) {
 
 Transform::World Transform::ComputeWorld() const {
     if (branch_) return CachedWorld();
+    // A leaf neither turns nor scales (those would have made it a branch).
+    constexpr float rotation = 0.0f;
+    constexpr Vector3 scale{1.0f, 1.0f, 1.0f};
     World w;
-    Affine local = Compose(localPosition_, localRotation_, localScale_);
+    Affine local = Compose(localPosition_, rotation, scale);
     if (parent_) {
         const World& p = parent_->CachedWorld();
         w.matrix = p.matrix * local;
         w.z = p.z + localPosition_.z;
         bool mirrored = p.matrix.Determinant() < 0.0f;
-        w.rotation = p.rotation + (mirrored ? -localRotation_ : localRotation_);
-        w.lossyScale = Vector3::Scale(p.lossyScale, localScale_);
+        w.rotation = p.rotation + (mirrored ? -rotation : rotation);
+        w.lossyScale = Vector3::Scale(p.lossyScale, scale);
     } else {
         w.matrix = local;
         w.z = localPosition_.z;
-        w.rotation = localRotation_;
-        w.lossyScale = localScale_;
+        w.rotation = rotation;
+        w.lossyScale = scale;
     }
     return w;
 }
@@ -126,31 +129,35 @@ Transform::World Transform::ComputeWorld() const {
 const Transform::World& Transform::CachedWorld() const {
     Branch& b = *branch_;
     if (!b.dirty) return b.world;
-    Affine local = Compose(localPosition_, localRotation_, localScale_);
+    Affine local = Compose(localPosition_, b.rotation, b.scale);
     if (parent_) {
         const World& p = parent_->CachedWorld();
         b.world.matrix = p.matrix * local;
         b.world.z = p.z + localPosition_.z;
         bool mirrored = p.matrix.Determinant() < 0.0f;
-        b.world.rotation = p.rotation + (mirrored ? -localRotation_ : localRotation_);
-        b.world.lossyScale = Vector3::Scale(p.lossyScale, localScale_);
+        b.world.rotation = p.rotation + (mirrored ? -b.rotation : b.rotation);
+        b.world.lossyScale = Vector3::Scale(p.lossyScale, b.scale);
     } else {
         b.world.matrix = local;
         b.world.z = localPosition_.z;
-        b.world.rotation = localRotation_;
-        b.world.lossyScale = localScale_;
+        b.world.rotation = b.rotation;
+        b.world.lossyScale = b.scale;
     }
     b.dirty = false;
     return b.world;
 }
 
-std::vector<Transform*>& Transform::Children() {
+Transform::Branch& Transform::MakeBranch() {
     if (!branch_) {
         // Filled at once: a clean cache reports its next change to listeners, as a leaf would.
         branch_ = std::make_unique<Branch>();
         CachedWorld();
     }
-    return branch_->children;
+    return *branch_;
+}
+
+std::vector<Transform*>& Transform::Children() {
+    return MakeBranch().children;
 }
 
 const std::vector<Transform*>& Transform::ChildList() const {
@@ -165,14 +172,14 @@ void Transform::SetLocalPosition(Vector3 p) {
 }
 
 void Transform::SetLocalEulerZ(float degrees) {
-    if (degrees == localRotation_) return;
-    localRotation_ = degrees;
+    if (degrees == localEulerZ()) return;
+    MakeBranch().rotation = degrees;
     ForceMarkDirty();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
-    if (s == localScale_) return;
-    localScale_ = s;
+    if (s == localScale()) return;
+    MakeBranch().scale = s;
     ForceMarkDirty();
 }
 
@@ -274,13 +281,12 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Siblings().push_back(this);
 
     if (worldPositionStays) {
+        Vector3 scale = worldScale;
         if (parent_) {
             Vector3 ps = parent_->lossyScale();
-            localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y),
-                           SafeDiv(worldScale.z, ps.z)};
-        } else {
-            localScale_ = worldScale;
+            scale = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};
         }
+        if (scale != localScale()) MakeBranch().scale = scale;
         ForceMarkDirty();
         SetEulerZ(worldRot);
         SetPosition(worldPos);

@@ -11,11 +11,12 @@
 namespace engine {
 
 // Position, rotation about z (degrees) and 3D scale, relative to the parent.
-// A transform with children keeps them and its world values in a separate
-// block, computed lazily and cached; a change marks the subtree dirty.
-// Invariant: a dirty cached transform's descendants are all dirty or uncached.
-// A transform without children (tens of thousands of tiles) has no block: its
-// world values are composed from its parent's cache when read.
+// A transform with children, or with a rotation or scale of its own, keeps
+// them and its world values in a separate block, computed lazily and cached; a
+// change marks the subtree dirty. Invariant: a dirty cached transform's
+// descendants are all dirty or uncached. A transform with neither (tens of
+// thousands of tiles) has no block: its world values are composed from its
+// position and its parent's cache when read.
 class Transform final : public Component {
 public:
     Transform();
@@ -23,9 +24,9 @@ public:
 
     Vector3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 p);
-    float localEulerZ() const { return localRotation_; }
+    float localEulerZ() const { return branch_ ? branch_->rotation : 0.0f; }
     void SetLocalEulerZ(float degrees);
-    Vector3 localScale() const { return localScale_; }
+    Vector3 localScale() const { return branch_ ? branch_->scale : Vector3{1.0f, 1.0f, 1.0f}; }
     void SetLocalScale(Vector3 s);
 
     Vector3 position() const;
@@ -82,10 +83,13 @@ private:
         float rotation = 0.0f;
         Vector3 lossyScale{1.0f, 1.0f, 1.0f};
     };
-    // Children and the cached world values of a transform that has children.
+    // Children, local rotation and scale, and the cached world values of a
+    // transform that has children or turns or scales.
     struct Branch {
         std::vector<Transform*> children;
         World world;
+        float rotation = 0.0f;
+        Vector3 scale{1.0f, 1.0f, 1.0f};
         bool dirty = true;
         // Set while destroyed children wait in `children` for the end of the destroy flush.
         bool childrenNeedCompaction = false;
@@ -96,15 +100,14 @@ private:
     static void NotifyListeners(GameObject& go);
     // The world values: the cache of a branch, composed anew for a leaf.
     World ComputeWorld() const;
-    const World& CachedWorld() const;     // branches only
+    const World& CachedWorld() const;  // branches only
+    Branch& MakeBranch();
     std::vector<Transform*>& Children();  // makes this a branch
     const std::vector<Transform*>& ChildList() const;
     std::vector<Transform*>& Siblings() const;
 
     // Ordered by size: an object per tile makes every padding byte count.
     Vector3 localPosition_;
-    float localRotation_ = 0.0f;
-    Vector3 localScale_{1.0f, 1.0f, 1.0f};
     uint32_t version_ = 0;
     Transform* parent_ = nullptr;
     std::unique_ptr<Branch> branch_;

@@ -182,4 +182,42 @@ TEST(Transform, AChildlessTransformThatBecomesAParentKeepsReportingChanges) {
     ExpectNear(leaf->transform()->position(), {0, -1, 0});
 }
 
+// A leaf that turns or scales keeps a cached pose of its own: it follows every
+// change of its ancestors, read or not in between, and keeps its world pose
+// when it changes parent.
+TEST(Transform, ALeafThatTurnsOrScalesFollowsItsAncestorsAndKeepsItsPoseWhenReparented) {
+    TestScene t;
+    Transform* root = GameObject::Create("root")->transform();
+    Transform* mid = GameObject::Create("mid", root)->transform();
+    Transform* leaf = GameObject::Create("leaf", mid)->transform();
+    EXPECT_EQ(leaf->localEulerZ(), 0.0f);
+    ExpectNear(leaf->localScale(), {1, 1, 1});
+    leaf->SetLocalPosition({1, 0, 0});
+    ExpectNear(leaf->position(), {1, 0, 0});  // read: every cache above it is clean
+    leaf->SetLocalScale({2, 3, 1});
+    leaf->SetLocalEulerZ(30);
+    // Two changes of ancestors with no read between them.
+    root->SetLocalPosition({5, 0, 0});
+    mid->SetLocalEulerZ(90);
+    ExpectNear(leaf->position(), {5, 1, 0});
+    EXPECT_NEAR(leaf->eulerZ(), 120, 1e-4f);
+    ExpectNear(leaf->lossyScale(), {2, 3, 1});
+    root->SetLocalScale({2, 2, 1});
+    ExpectNear(leaf->position(), {5, 2, 0});
+    ExpectNear(leaf->lossyScale(), {4, 6, 1});
+
+    // To the top level and under another parent, keeping the world pose.
+    ASSERT_TRUE(leaf->SetParent(nullptr, true));
+    ExpectNear(leaf->position(), {5, 2, 0});
+    EXPECT_NEAR(leaf->eulerZ(), 120, 1e-4f);
+    ExpectNear(leaf->localScale(), {4, 6, 1});
+    Transform* other = GameObject::Create("other")->transform();
+    other->SetLocalScale({4, 6, 1});
+    ASSERT_TRUE(leaf->SetParent(other, true));
+    ExpectNear(leaf->localScale(), {1, 1, 1});
+    ExpectNear(leaf->lossyScale(), {4, 6, 1});
+    ExpectNear(leaf->position(), {5, 2, 0});
+    EXPECT_NEAR(leaf->eulerZ(), 120, 1e-4f);
+}
+
 }  // namespace
