@@ -49,7 +49,14 @@ protected:
         engine::Canvas::SetFallbackScreenSize(1920, 1080);
         engine::Input::Reset();
         engine::Input::Install(scene.engine());
-        engine::Prefs::SetDirectory(std::filesystem::path(::testing::TempDir()) / "first_minutes_prefs");
+        // A folder of each test's own: tests run side by side, and one that
+        // rebinds a key must not hand its binding to another.
+        const std::filesystem::path prefs =
+            std::filesystem::path(::testing::TempDir()) /
+            ("first_minutes_prefs_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(prefs);
+        engine::Prefs::SetDirectory(prefs);
         engine::Prefs::Unload();
         CredentialStore::SetBackend(std::make_unique<NoSecrets>());
         UIHooks::Install(nullptr);

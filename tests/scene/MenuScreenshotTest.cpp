@@ -54,7 +54,12 @@ protected:
         height = h;
         engine::Resources::SetRoot(TESSERA_TEST_ASSETS_DIR);
         // Nothing remembered: the form shows its placeholders.
-        engine::Prefs::SetDirectory(std::filesystem::path(::testing::TempDir()) / "menu_screenshot_prefs");
+        // A folder of each test's own, as tests run side by side.
+        std::string own = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : own)
+            if (c == '/') c = '_';
+        engine::Prefs::SetDirectory(std::filesystem::path(::testing::TempDir()) /
+                                    ("menu_screenshot_prefs_" + own));
         engine::Prefs::Unload();
         engine::Prefs::DeleteAll();
         CredentialStore::SetBackend(std::make_unique<NoSecrets>());
