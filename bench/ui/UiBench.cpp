@@ -1,6 +1,7 @@
 // A static screen of 500 rich-text labels and 200 images: laying out and
 // drawing it through the interface toolkit, next to submitting the same glyph
-// and image quads straight to the render queue.
+// and image quads straight to the render queue; and the same labels stacked in
+// fifty columns by layout groups, whose passes an unchanged screen still pays.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteSet.h"
 #include "engine/ui/Text.h"
@@ -37,7 +39,7 @@ std::shared_ptr<Sprite> SolidSprite() {
     return Sprite::Create(Texture::FromRGBA(32, 32, rgba), {0.5f, 0.5f}, 100.0f);
 }
 
-std::unique_ptr<Screen> BuildScreen() {
+std::unique_ptr<Screen> BuildScreen(bool inColumns = false) {
     auto s = std::make_unique<Screen>();
     s->engine = std::make_unique<Engine>();
     s->device = RenderDevice::CreateNull(1920, 1080);
@@ -46,8 +48,23 @@ std::unique_ptr<Screen> BuildScreen() {
     SpriteSet::Register("default", {s->sprite});
     auto* canvasGo = GameObject::Create("Canvas");
     canvasGo->AddComponent<Canvas>();
+    std::vector<Transform*> columns;
+    if (inColumns) {
+        for (int c = 0; c < 50; ++c) {
+            auto* column = CreateUIRect("Column", canvasGo->transform());
+            column->SetAnchors({0, 1}, {0, 1});
+            column->SetPivot({0, 1});
+            column->SetSizeDelta({180, 220});
+            column->SetAnchoredPosition({10.0f + (c % 10) * 190.0f, -10.0f - (c / 10) * 221.0f});
+            auto* group = column->gameObject()->AddComponent<VerticalLayoutGroup>();
+            group->spacing = 1;
+            group->childForceExpandHeight = false;
+            columns.push_back(column->transform());
+        }
+    }
     for (int i = 0; i < 500; ++i) {
-        auto* rt = CreateUIRect("Label", canvasGo->transform());
+        auto* rt =
+            CreateUIRect("Label", inColumns ? columns[static_cast<size_t>(i / 10)] : canvasGo->transform());
         rt->SetAnchors({0, 1}, {0, 1});
         rt->SetPivot({0, 1});
         rt->SetSizeDelta({180, 40});
@@ -84,8 +101,8 @@ uint64_t Layouts(const Screen& s) {
     return n;
 }
 
-void BM_ToolkitStaticScreen(benchmark::State& state) {
-    auto screen = BuildScreen();
+void StaticScreen(benchmark::State& state, bool inColumns) {
+    auto screen = BuildScreen(inColumns);
     Frame();  // first frame shapes and rasterises everything
     uint64_t layouts = Layouts(*screen);
     uint64_t glyphs = GlyphAtlas::Default().rasterizedCount();
@@ -99,7 +116,16 @@ void BM_ToolkitStaticScreen(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(quads);
     RenderQueue::Instance().SetOutput(nullptr);
 }
+
+void BM_ToolkitStaticScreen(benchmark::State& state) {
+    StaticScreen(state, false);
+}
 BENCHMARK(BM_ToolkitStaticScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_ToolkitStaticScreenInColumns(benchmark::State& state) {
+    StaticScreen(state, true);
+}
+BENCHMARK(BM_ToolkitStaticScreenInColumns)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the same glyph and image quads, computed once, submitted directly.
 void BM_DirectQuads(benchmark::State& state) {

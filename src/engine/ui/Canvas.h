@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,15 @@ public:
     static Vector2 ScreenSize();
 
     void Awake() override;
+
+    // The layout pass's record of this root canvas: what its layout read after
+    // the last rebuild, and whether that rebuild changed nothing it reads (so
+    // that, while those inputs stay the same, another rebuild would change nothing).
+    struct LayoutRecord {
+        uint64_t inputs = 0;
+        bool settled = false;
+    };
+    LayoutRecord layoutRecord;
 
 private:
     void Unregister();

@@ -333,8 +333,26 @@ void UpdateCanvases() {
         RectTransform* root = RectTransform::Of(canvas->gameObject());
         if (!root) continue;
         RectTransform::SyncTree(canvas->transform());
-        // A screen without groups or fitters is placed by its anchors alone.
-        if (LayoutRebuilder::NeedsLayoutPasses(root)) LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+        // World canvases (labels over players and tiles) are small and laid
+        // out every frame.
+        if (canvas->renderMode() != RenderMode::ScreenSpaceOverlay) {
+            if (LayoutRebuilder::NeedsLayoutPasses(root)) LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+            continue;
+        }
+        // A screen without groups or fitters is placed by its anchors alone. One
+        // with them is laid out again unless the last rebuild changed nothing
+        // and nothing its layout reads changed since.
+        Canvas::LayoutRecord& record = canvas->layoutRecord;
+        if (!LayoutRebuilder::NeedsLayoutPasses(root)) {
+            record.settled = false;
+            continue;
+        }
+        const LayoutRebuilder::LayoutInputs before = LayoutRebuilder::ReadLayoutInputs(root);
+        if (record.settled && before.known && before.hash == record.inputs) continue;
+        LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+        const LayoutRebuilder::LayoutInputs after = LayoutRebuilder::ReadLayoutInputs(root);
+        record.inputs = after.hash;
+        record.settled = before.known && after.known && after.hash == before.hash;
     }
 }
 

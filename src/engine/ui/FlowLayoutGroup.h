@@ -27,6 +27,11 @@ public:
     // Both run the same full layout; the axis is not used.
     void SetLayoutHorizontal() override { SetCellsAlongAxis(0); }
     void SetLayoutVertical() override { SetCellsAlongAxis(1); }
+    bool AddSettings(LayoutHash& hash) const override {
+        LayoutGroup::AddSettings(hash);
+        hash.Add(m_CellSize).Add(m_Spacing).Add(lastMaxHeight);
+        return true;
+    }
 
     // From the last layout.
     int cellsPerMainAxis = 0;

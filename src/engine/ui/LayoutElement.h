@@ -1,10 +1,30 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/core/Component.h"
 
 namespace engine {
 
 class RectTransform;
+
+// An order-sensitive hash of the values a layout depends on (FNV-1a over their bytes).
+class LayoutHash {
+public:
+    template <typename T>
+    LayoutHash& Add(const T& value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes)
+            value_ = (value_ ^ b) * 1099511628211ull;
+        return *this;
+    }
+    uint64_t value() const { return value_; }
+
+private:
+    uint64_t value_ = 14695981039346656037ull;
+};
 
 // Something that reports sizes to the layout. A negative value means "no
 // opinion"; among several elements on one object the highest priority with an
@@ -30,6 +50,10 @@ public:
     virtual ~ILayoutController() = default;
     virtual void SetLayoutHorizontal() = 0;
     virtual void SetLayoutVertical() = 0;
+    // Adds every setting and kept state the controller's passes read besides
+    // the rectangles and the sizes its elements report. Unless a controller
+    // says it did (true), its layout is redone every frame.
+    virtual bool AddSettings(LayoutHash& hash) const { return false; }
 };
 
 class ILayoutSelfController : public ILayoutController {};

@@ -79,6 +79,30 @@ RectTransform* LayoutGroup::rectTransform() const {
     return RectTransform::Of(gameObject());
 }
 
+bool LayoutGroup::AddSettings(LayoutHash& hash) const {
+    hash.Add(padding).Add(childAlignment).Add(dirtyCount_);
+    return true;
+}
+
+bool HorizontalOrVerticalLayoutGroup::AddSettings(LayoutHash& hash) const {
+    LayoutGroup::AddSettings(hash);
+    hash.Add(spacing)
+        .Add(childForceExpandWidth)
+        .Add(childForceExpandHeight)
+        .Add(childControlWidth)
+        .Add(childControlHeight)
+        .Add(childScaleWidth)
+        .Add(childScaleHeight)
+        .Add(reverseArrangement);
+    return true;
+}
+
+bool GridLayoutGroup::AddSettings(LayoutHash& hash) const {
+    LayoutGroup::AddSettings(hash);
+    hash.Add(cellSize).Add(spacing).Add(constraint).Add(constraintCount);
+    return true;
+}
+
 void LayoutGroup::CalculateLayoutInputHorizontal() {
     rectChildren_.clear();
     Transform* t = transform();

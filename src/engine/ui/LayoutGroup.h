@@ -41,11 +41,13 @@ public:
     const std::vector<RectTransform*>& rectChildren() const { return rectChildren_; }
     RectTransform* rectTransform() const;
 
-    // Marks the layout as needing a rebuild; layouts rebuild every frame before
-    // drawing, so this only matters to code that reads sizes at once and calls
-    // the rebuilder itself.
+    // Marks the layout as needing a rebuild. Layouts are redone before drawing
+    // whenever anything they read changed, so this only matters to code that
+    // reads sizes at once and calls the rebuilder itself.
     void SetDirty() { ++dirtyCount_; }
     int dirtyCount() const { return dirtyCount_; }
+
+    bool AddSettings(LayoutHash& hash) const override;
 
 protected:
     float GetTotalMinSize(int axis) const { return totalMinSize_[axis]; }
@@ -87,6 +89,8 @@ public:
     bool childScaleHeight = false;
     bool reverseArrangement = false;
 
+    bool AddSettings(LayoutHash& hash) const override;
+
 protected:
     void CalcAlongAxis(int axis, bool isVertical);
     void SetChildrenAlongAxis(int axis, bool isVertical);
@@ -126,6 +130,7 @@ public:
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override { SetCellsAlongAxis(0); }
     void SetLayoutVertical() override { SetCellsAlongAxis(1); }
+    bool AddSettings(LayoutHash& hash) const override;
 
 private:
     void SetCellsAlongAxis(int axis);
@@ -140,6 +145,10 @@ public:
 
     void SetLayoutHorizontal() override { Fit(0); }
     void SetLayoutVertical() override { Fit(1); }
+    bool AddSettings(LayoutHash& hash) const override {
+        hash.Add(horizontalFit).Add(verticalFit);
+        return true;
+    }
 
 private:
     void Fit(int axis);
@@ -151,6 +160,18 @@ namespace LayoutRebuilder {
 void ForceRebuildLayoutImmediate(RectTransform* root);
 // Whether the subtree holds a live layout controller; without one the passes change nothing.
 bool NeedsLayoutPasses(RectTransform* root);
+
+// What the layout passes over the subtree read: its live objects in order,
+// their rectangles and scales, the sizes their elements report and their
+// controllers' settings, as one hash. `controllers` tells whether a live
+// controller is in it (as NeedsLayoutPasses); `known` is false when one
+// cannot describe its settings, and then no two readings may be taken as equal.
+struct LayoutInputs {
+    uint64_t hash = 0;
+    bool controllers = false;
+    bool known = true;
+};
+LayoutInputs ReadLayoutInputs(RectTransform* root);
 
 }  // namespace LayoutRebuilder
 

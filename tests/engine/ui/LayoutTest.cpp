@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "UiFixture.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FlowLayoutGroup.h"
@@ -273,6 +277,106 @@ TEST_F(LayoutTest, AScreenWithoutGroupsOrFittersSkipsTheLayoutPassesUntilOneJoin
     group->SetEnabled(false);
     engine::UpdateCanvases();
     EXPECT_EQ(counted->asked, 1);
+}
+
+// A screen whose groups are laid out and left unchanged is not laid out again;
+// every kind of change to what a layout reads is laid out by the next frame
+// exactly as a full rebuild would lay it out.
+class LayoutChangeTest : public LayoutTest {
+public:
+    using LayoutTest::Child;
+    void SetUp() override {
+        LayoutTest::SetUp();
+        Build();
+    }
+    // A column of a label, a sized element, a counting one and a last one.
+    void Build() {
+        box = Container({200, 600});
+        group = box->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+        group->childForceExpandHeight = false;
+        group->childScaleHeight = true;
+        label = Child(box, {10, 10}, "Label")->gameObject()->AddComponent<engine::Text>();
+        label->SetText("one line");
+        sized = Child(box, {10, 10}, "Sized")->gameObject()->AddComponent<engine::LayoutElement>();
+        sized->preferredHeightValue = 40;
+        counted = Child(box, {10, 10}, "Counted")->gameObject()->AddComponent<CountingElement>();
+        last = Child(box, {10, 10}, "Last");
+        last->gameObject()->AddComponent<engine::LayoutElement>()->preferredHeightValue = 20;
+    }
+    std::vector<Vector2> Placement() {
+        std::vector<Vector2> at;
+        for (int i = 0; i < box->transform()->childCount(); ++i) {
+            const auto* child = RectTransform::Of(box->transform()->GetChild(i));
+            at.push_back(TopLeft(box, const_cast<RectTransform*>(child)));
+            at.push_back(child->size());
+        }
+        return at;
+    }
+    RectTransform* box = nullptr;
+    engine::VerticalLayoutGroup* group = nullptr;
+    engine::Text* label = nullptr;
+    engine::LayoutElement* sized = nullptr;
+    CountingElement* counted = nullptr;
+    RectTransform* last = nullptr;
+};
+
+TEST_F(LayoutChangeTest, AnUnchangedScreenIsNotLaidOutAgain) {
+    scene.Step(3);
+    const int asked = counted->asked;
+    ASSERT_GT(asked, 0);
+    const std::vector<Vector2> placed = Placement();
+    scene.Step(10);
+    EXPECT_EQ(counted->asked, asked);
+    EXPECT_EQ(Placement(), placed);
+    sized->preferredHeightValue = 50;
+    scene.Step(1);
+    EXPECT_GT(counted->asked, asked);
+}
+
+TEST_F(LayoutChangeTest, EveryChangeALayoutReadsIsLaidOutByTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(LayoutChangeTest&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a label's text",
+         [](LayoutChangeTest& t) { t.label->SetText(std::string(200, 'w') + " and more"); }},
+        {"a label's font size", [](LayoutChangeTest& t) { t.label->fontSize = 40; }},
+        {"an element's field", [](LayoutChangeTest& t) { t.sized->preferredHeightValue = 90; }},
+        {"the group's spacing", [](LayoutChangeTest& t) { t.group->spacing = 7; }},
+        {"the group's padding", [](LayoutChangeTest& t) { t.group->padding.top = 12; }},
+        {"a child hidden", [](LayoutChangeTest& t) { t.sized->gameObject()->SetActive(false); }},
+        {"a child taken out", [](LayoutChangeTest& t) { t.sized->ignoreLayout = true; }},
+        {"an element switched off", [](LayoutChangeTest& t) { t.sized->SetEnabled(false); }},
+        {"the children reordered", [](LayoutChangeTest& t) { t.last->transform()->SetAsFirstSibling(); }},
+        {"a child added",
+         [](LayoutChangeTest& t) {
+             t.Child(t.box, {10, 10}, "Added")->transform()->SetAsFirstSibling();
+         }},
+        {"a child scaled",
+         [](LayoutChangeTest& t) {
+             t.sized->transform()->SetLocalScale({1, 2, 1});
+         }},
+        {"the container resized",
+         [](LayoutChangeTest& t) {
+             t.box->SetSizeDelta({120, 600});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Destroy(canvas->gameObject());
+        scene.Step(1);
+        canvas = MakeCanvas("Canvas");
+        Build();
+        scene.Step(3);
+        const std::vector<Vector2> before = Placement();
+        c.change(*this);
+        scene.Step(1);
+        const std::vector<Vector2> next = Placement();
+        EXPECT_NE(next, before) << "the case changes the layout";
+        ForceRebuildLayoutImmediate(box);
+        EXPECT_EQ(Placement(), next) << "the next frame left it as a full rebuild does";
+    }
 }
 
 }  // namespace
