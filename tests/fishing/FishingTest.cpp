@@ -126,14 +126,6 @@ protected:
         scene.Step();
     }
 
-    // Waits until everything sent so far has reached the scripted server.
-    void Flush() {
-        const size_t from = peer.Frames().size();
-        ClientSend::ButtonClick(-99);
-        ASSERT_TRUE(peer.WaitForFrameFrom(from, [](const Bytes& f) {
-            return IdAt(f, 0) == static_cast<int32_t>(ClientPackets::buttonClick) && IdAt(f, 4) == -99;
-        }));
-    }
     static int32_t IdAt(const Bytes& f, size_t at) {
         int32_t v = 0;
         if (f.size() >= at + 4) std::memcpy(&v, f.data() + at, 4);

@@ -17,7 +17,9 @@
 #include "inventory/InventoryManager.h"
 #include "inventory/ItemActions.h"
 #include "inventory/ItemPickers.h"
+#include "net/ClientSend.h"
 #include "net/NetTestUtil.h"
+#include "protocol/ClientPackets.h"
 #include "protocol/Compress.h"
 #include "protocol/ServerPackets.h"
 #include "scene/GameScene.h"
@@ -147,6 +149,14 @@ protected:
         return found;
     }
     std::array<int, 4> Quickbar() const { return inv->quickbarItemIDs; }
+    // Waits until a marker sent after everything else has reached the scripted server.
+    void Flush() {
+        const size_t n = peer.Frames().size();
+        ClientSend::ButtonClick(-99);
+        ASSERT_TRUE(peer.WaitForFrameFrom(n, [](const ScriptedPeer::Bytes& f) {
+            return FrameStartsWith(f, static_cast<int32_t>(ClientPackets::buttonClick), -99);
+        }));
+    }
 
     ScriptedPeer peer;
     TestScene scene;

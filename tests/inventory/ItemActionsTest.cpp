@@ -87,14 +87,6 @@ protected:
         }
         return out;
     }
-    // Waits until a marker sent after everything else has arrived.
-    void Flush() {
-        const size_t n = peer.Frames().size();
-        ClientSend::ButtonClick(-99);
-        ASSERT_TRUE(peer.WaitForFrameFrom(n, [](const ScriptedPeer::Bytes& f) {
-            return FrameStartsWith(f, static_cast<int32_t>(ClientPackets::buttonClick), -99);
-        }));
-    }
 };
 
 TEST_F(ItemActionsTest, TheWearButtonShowsForCostumesAndSendsTheirId) {

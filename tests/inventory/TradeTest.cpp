@@ -67,13 +67,6 @@ protected:
         }
         return out;
     }
-    void Flush() {
-        const size_t n = peer.Frames().size();
-        ClientSend::ButtonClick(-99);
-        ASSERT_TRUE(peer.WaitForFrameFrom(n, [](const ScriptedPeer::Bytes& f) {
-            return FrameStartsWith(f, static_cast<int32_t>(ClientPackets::buttonClick), -99);
-        }));
-    }
     // Picks an inventory slot and confirms the amount dialog with `amount`.
     void OfferThroughDialog(int item, const std::string& amount) {
         Click(SlotObject(item));
