@@ -53,6 +53,17 @@ const std::vector<float>& NameTagStack::Lift(const std::vector<NameTagBox>& boxe
     return lifts_;
 }
 
+float BubbleLift(const std::vector<NameTagBox>& boxes, const std::vector<float>& lifts, size_t i) {
+    const NameTagBox& own = boxes[i];
+    float top = lifts[i];
+    for (size_t j = 0; j < boxes.size(); ++j) {
+        const NameTagBox& other = boxes[j];
+        if (std::fabs(other.centre.x - own.centre.x) >= (other.size.x + own.size.x) * 0.5f) continue;
+        top = std::max(top, other.centre.y + lifts[j] - own.centre.y);
+    }
+    return top;
+}
+
 void NameTagLayout::LateUpdate() {
     const engine::Camera* camera = engine::Camera::main();
     if (camera == nullptr) return;
@@ -62,9 +73,12 @@ void NameTagLayout::LateUpdate() {
     boxes_.clear();
     tags_.clear();
     bases_.clear();
+    players_.clear();
     for (const auto& [id, ref] : GameManager::players) {
-        const PlayerManager* player = ref.Get();
-        if (player == nullptr || !player->gameObject()->activeInHierarchy()) continue;
+        PlayerManager* player = ref.Get();
+        if (player == nullptr) continue;
+        player->bubbleLift = 0.0f;
+        if (!player->gameObject()->activeInHierarchy()) continue;
         engine::GameObject* label = player->nicknameObject.Get();
         engine::Transform* t = player->transform();
         if (label == nullptr || !label->activeInHierarchy() || t->childCount() < 2) continue;
@@ -81,10 +95,12 @@ void NameTagLayout::LateUpdate() {
         boxes_.push_back({{anchor.x, anchor.y}, size, player->isMine});
         tags_.push_back(label->transform());
         bases_.push_back({anchor.x, anchor.y});
+        players_.push_back(player);
     }
     if (boxes_.size() < 2) return;
     const std::vector<float>& lifts = stack_.Lift(boxes_, kGap);
     for (size_t i = 0; i < tags_.size(); ++i) {
+        players_[i]->bubbleLift = BubbleLift(boxes_, lifts, i);
         if (lifts[i] == 0.0f) continue;
         const engine::Vector3 at = tags_[i]->position();
         tags_[i]->SetPosition({bases_[i].x, bases_[i].y + lifts[i], at.z});

@@ -11,6 +11,8 @@ class Transform;
 
 namespace tessera {
 
+class PlayerManager;
+
 // A name tag's box in world units: centred where its player puts it, and the
 // size of its text.
 struct NameTagBox {
@@ -36,7 +38,13 @@ private:
 // Each frame, after the players have put their tags over their heads, lifts
 // the tags of the players in the camera's view that would cover one another,
 // so every name stays readable; the local player's tag stays over its head.
-// Players out of view are not looked at. Lives on the game manager's object.
+// Players out of view are not looked at. Each player's `bubbleLift` is set for
+// its chat bubble. Lives on the game manager's object.
+// How far player `i`'s chat bubble rises over its anchor to sit above every
+// tag placed in its column (the tags its own overlaps sideways), given the
+// stack's lifts; at least its own tag's lift.
+float BubbleLift(const std::vector<NameTagBox>& boxes, const std::vector<float>& lifts, size_t i);
+
 class NameTagLayout : public engine::Component {
 public:
     static constexpr float kGap = 0.04f;  // world units between stacked tags
@@ -48,6 +56,7 @@ private:
     std::vector<NameTagBox> boxes_;
     std::vector<engine::Transform*> tags_;
     std::vector<engine::Vector2> bases_;
+    std::vector<PlayerManager*> players_;
     NameTagStack stack_;
 };
 

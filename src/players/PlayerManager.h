@@ -40,6 +40,9 @@ public:
     int health = 0;
     int accountLevel = 0;
     engine::Ref<engine::GameObject> nicknameObject;
+    // How far this frame the player's chat bubble rises to clear the name
+    // tags stacked over its own (NameTagLayout); 0 when none are.
+    float bubbleLift = 0.0f;
     std::string rawUsername;
     std::string nationality;
     engine::Ref<AnimationSystem> animationSystem;

@@ -134,6 +134,10 @@ public:
         engine::Transform* t = player->transform();
         return t->childCount() > 0 ? t->GetChild(0)->gameObject() : player->gameObject();
     }
+    float BubbleLift(int id) const override {
+        const PlayerManager* player = Players::Find(id);
+        return player ? player->bubbleLift : 0.0f;
+    }
 };
 
 }  // namespace

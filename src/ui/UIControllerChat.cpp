@@ -137,6 +137,17 @@ void UIController::CreateBubbleVoid(int clientID, const std::string& text, float
     StartRoutine(CreateBubble(clientID, text, seconds));
 }
 
+namespace {
+
+// Over the player's anchor, raised above the name tags stacked there.
+engine::Vector3 BubbleAt(const engine::GameObject& anchor, int playerID) {
+    engine::Vector3 at = anchor.transform()->position();
+    at.y += UIHooks::Current().BubbleLift(playerID);
+    return at;
+}
+
+}  // namespace
+
 engine::Routine UIController::CreateBubble(int clientID, std::string text, float seconds) {
     if (!GameManager::players.contains(clientID)) co_return;
     engine::GameObject* anchor = UIHooks::Current().PlayerAnchor(clientID);
@@ -151,7 +162,7 @@ engine::Routine UIController::CreateBubble(int clientID, std::string text, float
         bubble->transform()->SetParent(canvas->transform());
     if (auto* view = bubble->GetComponent<ChatBubbleView>(); view != nullptr && view->text)
         view->text->SetText(text);
-    bubble->transform()->SetPosition(anchor->transform()->position());
+    bubble->transform()->SetPosition(BubbleAt(*anchor, clientID));
     RemoveChatBubble(clientID);
     chatBubbles.push_back({bubble, clientID, text, anchor});
 
@@ -185,7 +196,7 @@ void UIController::MoveChatBubbles() {
         engine::GameObject* bubble = b.bubbleObject.Get();
         const engine::GameObject* player = b.playerToFollow.Get();
         if (bubble == nullptr || player == nullptr) continue;
-        bubble->transform()->SetPosition(player->transform()->position());
+        bubble->transform()->SetPosition(BubbleAt(*player, b.playerID));
     }
 }
 

@@ -37,6 +37,9 @@ public:
     // The object a player's chat bubble follows (the player object's first
     // child); null when the id is not in the players table.
     virtual engine::GameObject* PlayerAnchor(int id) const { return nullptr; }
+    // How far above its anchor a player's chat bubble sits this frame, so it
+    // clears the name tags stacked there; 0 when the id is unknown.
+    virtual float BubbleLift(int id) const { return 0.0f; }
 
     static UIHooks& Current();
     // Null restores the silent default. Returns the hooks it replaces, so an

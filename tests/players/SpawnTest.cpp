@@ -405,6 +405,20 @@ TEST_F(Spawning, NameTagsInViewStackWhileTheLocalOneStaysOverItsHead) {
                 EXPECT_FALSE(overlap) << crowd[a].first << " and " << crowd[b].first;
             }
         }
+        // Each chat bubble rises above every tag in its column; out of view, none rise.
+        for (const auto& [id, at] : crowd) {
+            const Shown own = shown(id);
+            const float lift = Players::Find(id)->bubbleLift;
+            if (id >= 5) {
+                EXPECT_EQ(lift, 0.0f) << id;
+                continue;
+            }
+            for (const auto& [other, unused] : crowd) {
+                const Shown o = shown(other);
+                if (other >= 5 || std::fabs(o.at.x - own.at.x) >= (o.size.x + own.size.x) * 0.5f) continue;
+                EXPECT_GE(own.head.y + lift, o.at.y - 1e-5f) << id << "'s bubble under " << other << "'s tag";
+            }
+        }
         if (frame == 0) {
             first = now;
         } else {
