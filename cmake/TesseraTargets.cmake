@@ -50,15 +50,15 @@ endfunction()
 # client and server programs (label e2e), told where both binaries, the generated assets, the server
 # fixtures and its own output folder are. Nothing is made when either program is not in the build.
 function(tessera_real_client_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET tessera OR NOT TARGET tessera-server)
     return()
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 180)
   endif()
-  tessera_test(${name} SOURCES ${ARG_SOURCES} LIBS tessera_server_core tessera_botclient LABELS e2e
-               TIMEOUT ${ARG_TIMEOUT})
+  tessera_test(${name} SOURCES ${ARG_SOURCES} LIBS tessera_server_core tessera_botclient ${ARG_LIBS}
+               LABELS e2e TIMEOUT ${ARG_TIMEOUT})
   add_dependencies(${name} tessera tessera-server)
   target_compile_definitions(${name} PRIVATE
     TESSERA_SERVER_FIXTURES="${PROJECT_SOURCE_DIR}/tests/server/fixtures"
@@ -66,7 +66,8 @@ function(tessera_real_client_test name)
     TESSERA_CLIENT_BINARY="$<TARGET_FILE:tessera>"
     TESSERA_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets"
     TESSERA_E2E_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/server)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/e2e
+                             ${PROJECT_SOURCE_DIR}/tests/server)
 endfunction()
 
 # tessera_benchmark(name SOURCES... LIBS...): a Google Benchmark program. The
