@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "OnScreenSession.h"
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
@@ -159,26 +160,17 @@ TEST(GameFlows, TradeCraftVendFishAndShopInOneSessionWithAnotherPlayer) {
     }
 
     const uint16_t port = FreePort(), http = FreePort();
-    auto server = std::make_unique<Process>(
-        std::vector<std::string>{TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                                 std::to_string(http), "--bind", "127.0.0.1", "--public-host", "127.0.0.1",
-                                 "--data-dir", (out / "data").string(), "--assets", assets, "--fast-hash"},
-        (out / "server.log").string());
+    auto server =
+        std::make_unique<Process>(ServerCommand(port, http, out / "data"), (out / "server.log").string());
 
     // The other player: a new account (with the starter stones) standing
     // three tiles left of the door, where the client's view shows it.
     ClientThread io;
     auto watcher = std::make_unique<BotClient>(io.io);
-    ASSERT_TRUE(ConnectWhenListening(*watcher, port));
-    watcher->OpenUdp();
-    ASSERT_EQ(watcher->Auth("watcher", "password-watcher", false), 0);
-    watcher->RequestWorld("START");
-    ASSERT_TRUE(watcher->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
+    ASSERT_NO_FATAL_FAILURE(EnterStart(*watcher, port, "watcher", "password-watcher", false));
     const int watcherStones = Inventory::Starter(catalog).Count(*stone);
     ASSERT_GE(watcherStones, kTradedStones);
-    Packet away(ClientPackets::playerMovement);
-    away.Write(engine::Vector3(static_cast<float>(doorX) - 3.0f, static_cast<float>(doorY), 0.0f));
-    watcher->SendUdp(away);
+    MoveTo(*watcher, {static_cast<float>(doorX) - 3.0f, static_cast<float>(doorY)});
 
     // The bot greets the client when it enters, answers its trade request, offers its stones and
     // accepts; it keeps everything it is sent for the checks below.

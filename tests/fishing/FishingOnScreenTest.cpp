@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "OnScreenSession.h"
 #include "ServerHarness.h"
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
@@ -97,22 +98,13 @@ TEST(FishingOnScreen, ACastFromTheRealClientCatchesAndAnotherPlayerSeesTheLine) 
     }
 
     const uint16_t port = FreePort(), http = FreePort();
-    auto server = std::make_unique<Process>(
-        std::vector<std::string>{TESSERA_SERVER_BINARY, "--port", std::to_string(port), "--http-port",
-                                 std::to_string(http), "--bind", "127.0.0.1", "--public-host", "127.0.0.1",
-                                 "--data-dir", (out / "data").string(), "--assets", assets, "--fast-hash"},
-        (out / "server.log").string());
+    auto server =
+        std::make_unique<Process>(ServerCommand(port, http, out / "data"), (out / "server.log").string());
     ClientThread io;
     auto watcher = std::make_unique<BotClient>(io.io);
-    ASSERT_TRUE(ConnectWhenListening(*watcher, port));
-    watcher->OpenUdp();
-    ASSERT_EQ(watcher->Auth("watcher", "pw-watcher", false), 0);
-    watcher->RequestWorld("START");
-    ASSERT_TRUE(watcher->WaitFor(static_cast<int>(ServerPackets::tempWorldData), 10.0).has_value());
+    ASSERT_NO_FATAL_FAILURE(EnterStart(*watcher, port, "watcher", "pw-watcher", false));
     // The watcher steps left of the door, out of the line's way.
-    Packet away(ClientPackets::playerMovement);
-    away.Write(engine::Vector3(static_cast<float>(doorX) - 3.0f, static_cast<float>(doorY), 0.0f));
-    watcher->SendUdp(away);
+    MoveTo(*watcher, {static_cast<float>(doorX) - 3.0f, static_cast<float>(doorY)});
 
     // At 1280 x 720 a tile is 120 pixels and the camera centres the player
     // at the door: log in, enter, open the inventory, pick the lure, close

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlGeometry.h"
 #include "engine/render/CopyQuad.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
@@ -170,16 +171,7 @@ std::vector<uint8_t> DrawnByTriangles(const Scene& scene, int w, int h, const en
             Upright({scene.vertices[i], scene.vertices[i + 1], scene.vertices[i + 2], scene.vertices[i + 3]});
         upright.insert(upright.end(), q.begin(), q.end());
     }
-    std::vector<SDL_Vertex> v;
-    for (const Vertex& x : upright) {
-        auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-        v.push_back({{x.position.x, x.position.y},
-                     {byte(x.color.r), byte(x.color.g), byte(x.color.b), byte(x.color.a)},
-                     {x.uv.x, x.uv.y}});
-    }
-    std::vector<int> idx(scene.indices.begin(), scene.indices.end());
-    SDL_RenderGeometry(renderer, texture, v.data(), static_cast<int>(v.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    SdlRenderGeometry(renderer, texture, upright, scene.indices);
     SDL_RenderFlush(renderer);
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
     SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);

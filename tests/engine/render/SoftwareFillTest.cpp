@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlGeometry.h"
 #include "engine/render/AdditiveCopy.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
@@ -100,16 +101,7 @@ std::vector<uint8_t> DrawnBySdl(const Scene& scene, const engine::ClipRect* clip
         const SDL_Rect r{clip->x, clip->y, clip->width, clip->height};
         SDL_RenderSetClipRect(renderer, &r);
     }
-    std::vector<SDL_Vertex> v;
-    for (const Vertex& x : scene.vertices) {
-        auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-        v.push_back({{x.position.x, x.position.y},
-                     {byte(x.color.r), byte(x.color.g), byte(x.color.b), byte(x.color.a)},
-                     {x.uv.x, x.uv.y}});
-    }
-    std::vector<int> idx(scene.indices.begin(), scene.indices.end());
-    SDL_RenderGeometry(renderer, texture, v.data(), static_cast<int>(v.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    SdlRenderGeometry(renderer, texture, scene.vertices, scene.indices);
     SDL_RenderFlush(renderer);
     SDL_RenderSetClipRect(renderer, nullptr);
     std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
