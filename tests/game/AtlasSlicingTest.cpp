@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "game/GameManager.h"
 #include "support/LocalHttpServer.h"
+#include "support/PngBytes.h"
 #include "support/TestScene.h"
 
 namespace tessera {
@@ -76,10 +77,9 @@ TEST_F(AtlasSlicingTest, ExtraPixelsOnTheRightAndBottomAreIgnored) {
 
 std::string AtlasPng(int width, int height) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4), 255);
-    auto path = std::filesystem::temp_directory_path() / "tessera_atlas_slicing_test.png";
-    EXPECT_TRUE(engine::WritePng(path.string(), width, height, rgba));
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = test::PngBytes(width, height, rgba);
+    EXPECT_FALSE(bytes.empty());
+    return bytes;
 }
 
 class AtlasServer : public test::LocalHttpServer {

@@ -13,6 +13,7 @@
 #include "protocol/ClientPackets.h"
 #include "protocol/ServerPackets.h"
 #include "support/LocalHttpServer.h"
+#include "support/PngBytes.h"
 #include "support/ScriptedPeer.h"
 #include "ui/Shop.h"
 
@@ -297,10 +298,9 @@ TEST_F(ShopTest, OnlyNewsWithDetailsHasADetailsButtonAndItOpensTheDialog) {
 
 std::string Png(int width, int height) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4), 200);
-    auto path = std::filesystem::temp_directory_path() / "tessera_news_picture_test.png";
-    EXPECT_TRUE(engine::WritePng(path.string(), width, height, rgba));
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = PngBytes(width, height, rgba);
+    EXPECT_FALSE(bytes.empty());
+    return bytes;
 }
 
 TEST_F(ShopTest, NewsPicturesAreDownloadedAndAFailedOneLeavesTheCardAndIsLogged) {

@@ -14,6 +14,7 @@
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderDevice.h"
 #include "support/LocalHttpServer.h"
+#include "support/PngBytes.h"
 #include "support/TestScene.h"
 
 namespace tessera::test {
@@ -25,10 +26,9 @@ std::string PngBytes() {
     // A 3 x 2 picture with a red top-left pixel.
     std::vector<uint8_t> rgba(3 * 2 * 4, 255);
     rgba[1] = rgba[2] = 0;
-    auto path = std::filesystem::temp_directory_path() / "tessera_webrequest_test.png";
-    EXPECT_TRUE(engine::WritePng(path.string(), 3, 2, rgba));
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ::tessera::test::PngBytes(3, 2, rgba);
+    EXPECT_FALSE(bytes.empty());
+    return bytes;
 }
 
 class LocalServer : public LocalHttpServer {
